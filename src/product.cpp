@@ -1,0 +1,120 @@
+#include "product.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+const uint64_t top = uint64_t(1) << 63;
+
+uint64_t bitsof(double d)
+{
+	uint64_t u;
+	std::memcpy(&u, &d, sizeof u);
+	return u;
+}
+
+double doubleof(uint64_t u)
+{
+	double d;
+	std::memcpy(&d, &u, sizeof d);
+	return d;
+}
+
+bool finitenonzero(double d)
+{
+	return d == d && d != 0 && d - d == 0;
+}
+
+// A finite, non-zero magnitude as m * 2^e with the top bit of m at bit 52,
+// subnormals included.
+void split(uint64_t bits, uint64_t &m, int &e)
+{
+	int field = int(bits >> 52 & 0x7ff);
+	m = bits & ((uint64_t(1) << 52) - 1);
+	if (field != 0) {
+		m |= uint64_t(1) << 52;
+		e = field - 1075;
+		return;
+	}
+	e = -1074;
+	while (!(m >> 52)) {
+		m <<= 1;
+		e--;
+	}
+}
+
+// The exact 128-bit product, from 32-bit halves so that no compiler
+// extension is needed.
+void multiply(uint64_t a, uint64_t b, uint64_t &hi, uint64_t &lo)
+{
+	uint64_t a0 = a & 0xffffffff, a1 = a >> 32;
+	uint64_t b0 = b & 0xffffffff, b1 = b >> 32;
+	uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+	uint64_t mid = (p00 >> 32) + (p01 & 0xffffffff) + (p10 & 0xffffffff);
+	lo = mid << 32 | (p00 & 0xffffffff);
+	hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+}
+
+// m shifted right by k bits, rounded to nearest with ties to even.
+uint64_t roundshift(uint64_t m, int k)
+{
+	if (k > 64)
+		return 0;
+	uint64_t kept = k == 64 ? 0 : m >> k;
+	uint64_t rest = k == 64 ? m : m & ((uint64_t(1) << k) - 1);
+	uint64_t half = uint64_t(1) << (k - 1);
+	if (rest > half || (rest == half && (kept & 1)))
+		kept++;
+	return kept;
+}
+
+} // namespace
+
+double productsoft(double a, double b)
+{
+	// Zeros, infinities and NaNs come out of the multiplication exactly.
+	if (!finitenonzero(a) || !finitenonzero(b))
+		return a * b;
+
+	uint64_t ma, mb, hi, lo;
+	int ea, eb;
+	split(bitsof(a), ma, ea);
+	split(bitsof(b), mb, eb);
+	multiply(ma, mb, hi, lo);
+
+	// The product has 105 or 106 bits; bring its top bit to bit 127.
+	int shift = hi >> 41 ? 22 : 23;
+	hi = hi << shift | lo >> (64 - shift);
+	lo <<= shift;
+
+	// First rounding: to the 64 bits of hi.
+	uint64_t m1 = hi;
+	int e1 = ea + eb - shift + 64;
+	if (lo > top || (lo == top && (m1 & 1))) {
+		if (++m1 == 0) {
+			m1 = top;
+			e1++;
+		}
+	}
+
+	// Second rounding: to 53 bits, or to the fixed quantum 2^-1074 of the
+	// subnormals.  A carry into bit 53 moves the exponent field by itself.
+	int k = -1074 - e1 > 11 ? -1074 - e1 : 11;
+	uint64_t m2 = roundshift(m1, k);
+	int q = e1 + k;
+	uint64_t sign = (bitsof(a) ^ bitsof(b)) & top;
+	if (q + 1074 >= 2046)
+		return doubleof(sign | uint64_t(0x7ff) << 52);
+	return doubleof(sign | ((uint64_t(q + 1074) << 52) + m2));
+}
+
+double producthard(double a, double b)
+{
+	return static_cast<double>(static_cast<long double>(a) * b);
+}
+
+double product(double a, double b)
+{
+	return longdoubleisextended ? producthard(a, b) : productsoft(a, b);
+}
