@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "console.h"
+#include "pricereader.h"
 #include "product.h"
 
 namespace {
@@ -107,6 +108,7 @@ int checkout()
 {
 	int count;
 
+	usepricereader(std::cin);
 	setcolor(promptcolour);
 	std::cout << "How many things is the customer buying?" << std::endl;
 	if (!asknumber("-->: ", count))
