@@ -22,14 +22,15 @@ void invalidinput()
 }
 
 // Writes the prompt and reads one number, asking again after each one that
-// cannot be read.  False when the input ends or the output fails first; the
-// prompt's line is then closed in the closing colour.
+// cannot be read.  False when the input ends, cannot be read at all (a closed
+// descriptor leaves the stream bad, not at its end) or the output fails first;
+// the prompt's line is then closed in the closing colour.
 template <typename T>
 bool asknumber(const char *prompt, T &value)
 {
 	std::cout << prompt;
 	while (!(std::cin >> value)) {
-		if (std::cin.eof() || !std::cout) {
+		if (std::cin.eof() || std::cin.bad() || !std::cout) {
 			setcolor(closingcolour);
 			std::cout << '\n';
 			return false;
