@@ -1,11 +1,12 @@
 #include "process.h"
 
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -42,12 +43,12 @@ std::string plainnewlines(std::string s)
 	return s;
 }
 
-void redirect(const std::string &path, int flags, int fd)
+void place(int fd, int target)
 {
-	int opened = open(path.c_str(), flags);
-	if (opened < 0 || dup2(opened, fd) < 0)
+	if (fd < 0)
+		close(target);
+	else if (fd != target && dup2(fd, target) < 0)
 		_exit(126);
-	close(opened);
 }
 
 } // namespace
@@ -67,15 +68,16 @@ std::vector<std::string> programcommand()
 	return argv;
 }
 
-Outcome runprogram(const std::string &input, const char *outpath)
+Outcome runwith(int in, int out, const std::function<void(pid_t)> &during)
 {
 	std::vector<std::string> command = programcommand();
-	std::string in = tempfile(input), out = tempfile(""), err = tempfile("");
+	std::string err = tempfile("");
+	int errfd = open(err.c_str(), O_WRONLY);
 	pid_t pid = fork();
 	if (pid == 0) {
-		redirect(in, O_RDONLY, 0);
-		redirect(outpath ? outpath : out, O_WRONLY, 1);
-		redirect(err, O_WRONLY, 2);
+		place(in, 0);
+		place(out, 1);
+		place(errfd, 2);
 		std::vector<char *> argv;
 		for (std::string &arg : command)
 			argv.push_back(&arg[0]);
@@ -83,12 +85,41 @@ Outcome runprogram(const std::string &input, const char *outpath)
 		execvp(argv[0], argv.data());
 		_exit(127);
 	}
+	close(errfd);
+	if (during)
+		during(pid);
+
 	int wstatus = 0;
-	waitpid(pid, &wstatus, 0);
-	Outcome o{plainnewlines(slurp(out)), plainnewlines(slurp(err)),
-	          WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus)};
+	bool ended = true;
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+	while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+		if (std::chrono::steady_clock::now() > deadline) {
+			kill(pid, SIGKILL);
+			waitpid(pid, &wstatus, 0);
+			ended = false;
+			break;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
+	}
+	Outcome o{"", plainnewlines(slurp(err)),
+	          !ended               ? -1
+	          : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
+	                               : 128 + WTERMSIG(wstatus),
+	          };
+	unlink(err.c_str());
+	return o;
+}
+
+Outcome runprogram(const std::string &input, const char *outpath)
+{
+	std::string in = tempfile(input), out = tempfile("");
+	int infd = open(in.c_str(), O_RDONLY);
+	int outfd = open(outpath ? outpath : out.c_str(), O_WRONLY);
+	Outcome o = runwith(infd, outfd);
+	close(infd);
+	close(outfd);
+	o.out = plainnewlines(slurp(out));
 	unlink(in.c_str());
 	unlink(out.c_str());
-	unlink(err.c_str());
 	return o;
 }

@@ -1,7 +1,10 @@
 #ifndef PROCESS_H
 #define PROCESS_H
 
+#include <functional>
 #include <string>
+
+#include <sys/types.h>
 #include <vector>
 
 // The program under test: CHECKOUT_EXE, started through CHECKOUT_LAUNCHER
@@ -11,11 +14,17 @@ std::vector<std::string> programcommand();
 struct Outcome {
 	std::string out;
 	std::string err;
-	int status; // the exit status, or 128 plus the signal that ended it
+	int status; // the exit status, 128 plus the signal that ended it, or -1
+	            // when it did not end within a minute
 };
 
 // Runs the program with the given bytes as its standard input, and its
 // standard output to a file of its own or to outpath.
 Outcome runprogram(const std::string &input, const char *outpath = nullptr);
+
+// Runs the program on the given descriptors (-1 for a closed one), calling
+// during with its process while it runs; out is left empty.
+Outcome runwith(int in, int out,
+                const std::function<void(pid_t)> &during = {});
 
 #endif

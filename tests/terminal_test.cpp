@@ -52,22 +52,26 @@ const Death deaths[] = {
 	{"hang up", SIGHUP, nullptr},
 };
 
-TEST(terminal, signalatthepauserestoresthesettings)
+TEST(terminal, signalrestoresthesettings)
 {
-	for (const Death &d : deaths) {
-		SCOPED_TRACE(d.name);
-		Terminal t;
-		t.expect("-->: ");
-		t.type("0\n");
-		t.expect("Press any key to continue . . . ");
-		ASSERT_TRUE(t.waitsforakey());
-		if (d.keys)
-			t.type(d.keys);
-		else
-			kill(t.pid, d.signal);
-		EXPECT_EQ(t.status(), 128 + d.signal);
-		EXPECT_TRUE(t.settingsrestored());
-	}
+	for (bool atpause : {false, true})
+		for (const Death &d : deaths) {
+			SCOPED_TRACE(std::string(d.name) + (atpause ? " at the pause"
+			                                            : " at a read"));
+			Terminal t;
+			t.expect("-->: ");
+			if (atpause) {
+				t.type("0\n");
+				t.expect("Press any key to continue . . . ");
+				ASSERT_TRUE(t.waitsforakey());
+			}
+			if (d.keys)
+				t.type(d.keys);
+			else
+				kill(t.pid, d.signal);
+			EXPECT_EQ(t.status(), 128 + d.signal);
+			EXPECT_TRUE(t.settingsrestored());
+		}
 }
 
 struct Setting {

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "process.h"
+
+namespace {
+
+const std::string ask = "How many things is the customer buying?\n-->: ";
+const std::string invalid = "Invalid input!\a\n";
+const std::string pause = "Press any key to continue . . . \n";
+const std::string ended = "checkout: input ended before the checkout was complete\n";
+const std::string unwritable = "checkout: cannot write the output\n";
+
+std::string items(int n)
+{
+	std::string input = std::to_string(n) + "\n";
+	for (int i = 0; i < n; i++)
+		input += "19.99 3 1\n";
+	return input;
+}
+
+// An unnamed file that holds the bytes, open at its start.
+int filewith(const std::string &bytes)
+{
+	FILE *f = std::tmpfile();
+	std::fwrite(bytes.data(), 1, bytes.size(), f);
+	std::fflush(f);
+	int fd = dup(fileno(f));
+	std::fclose(f);
+	lseek(fd, 0, SEEK_SET);
+	return fd;
+}
+
+std::string contents(int fd)
+{
+	std::string s;
+	char buffer[4096];
+	lseek(fd, 0, SEEK_SET);
+	for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+		s.append(buffer, size_t(n));
+	return s;
+}
+
+// Output to a full disk is in the transcript table, run for every build.
+TEST(fault, outputtoapipenobodyreads)
+{
+	int p[2];
+	ASSERT_EQ(pipe(p), 0);
+	close(p[0]);
+	int in = filewith(items(100000));
+	Outcome o = runwith(in, p[1]);
+	close(in);
+	close(p[1]);
+	EXPECT_EQ(o.status, 2);
+	EXPECT_EQ(o.err, unwritable);
+}
+
+struct Source {
+	const char *name;
+	int (*open)();
+};
+
+const Source sources[] = {
+	{"closed", [] { return -1; }},
+	{"empty", [] { return filewith(""); }},
+	{"/dev/null", [] { return ::open("/dev/null", O_RDONLY); }},
+};
+
+TEST(fault, nostandardinput)
+{
+	for (const Source &s : sources) {
+		SCOPED_TRACE(s.name);
+		int in = s.open(), out = filewith("");
+		Outcome o = runwith(in, out);
+		EXPECT_EQ(o.status, 1);
+		EXPECT_EQ(o.err, ended);
+		EXPECT_EQ(contents(out), ask + "\n");
+		close(in);
+		close(out);
+	}
+}
+
+struct Line {
+	const char *name;
+	std::string before; // what comes ahead of the line
+	char fill;          // what the line is made of
+	std::string after;  // what follows it, up to the last choice
+	std::string output; // what the program writes
+};
+
+const std::string item6 = "Enter the price of the item: Enter the quantity: "
+                          "The sum: 6\nDiscount? (1=10% / 5=50% / n=no dis.)\n";
+const std::string price = "Enter the price of the item: ";
+const long linebytes = 100 * 1000 * 1000;
+
+const Line lines[] = {
+	{"digits at the count", "", '7', "\n1 2 3 n",
+	 ask + invalid + "-->: " + item6 + pause},
+	{"spaces at the count", "", ' ', "\n1 2 3 n", ask + item6 + pause},
+	{"NULs at the count", "", '\0', "\n1 2 3 n",
+	 ask + invalid + "-->: " + item6 + pause},
+	{"digits at the price", "1\n", '7', "\n2 3 n",
+	 ask + price + invalid + item6 + pause},
+	{"zeros after a point at the price", "1\n0.", '0', "5 3 n",
+	 ask + "Enter the price of the item: Enter the quantity: The sum: 0\n"
+	       "Discount? (1=10% / 5=50% / n=no dis.)\n" + pause},
+	{"spaces at the price", "1\n", ' ', "\n2 3 n", ask + item6 + pause},
+	{"NULs at the price", "1\n", '\0', "\n2 3 n",
+	 ask + price + invalid + item6 + pause},
+};
+
+// The high-water mark of the process's resident memory since its exec, in
+// kilobytes.  The rusage of a child cannot serve: it starts from the size of
+// the parent that forked it.
+long highwater(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line))
+		if (line.compare(0, 6, "VmHWM:") == 0)
+			return std::stol(line.substr(6));
+	return 0;
+}
+
+bool waitforpause(int out)
+{
+	for (int i = 0; i < 60000; i++) {
+		std::string s = contents(out);
+		if (s.size() >= pause.size() - 1 &&
+		    s.compare(s.size() - (pause.size() - 1), std::string::npos, pause,
+		              0, pause.size() - 1) == 0)
+			return true;
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return false;
+}
+
+// Feeds the program through a pipe, so that 100 MB never sit in a file.  The
+// pipe stays open until the program waits at its pause, having read all of
+// it; its peak memory is taken then.
+Outcome feed(const Line &l, long count, int out, long &peak)
+{
+	int p[2];
+	// The program must not inherit the writing end, or it never sees the
+	// end of its input.
+	if (pipe2(p, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe failed");
+	std::thread writer([&] {
+		std::string chunk(1 << 20, l.fill);
+		bool ok = write(p[1], l.before.data(), l.before.size()) >= 0;
+		for (long left = count; ok && left > 0; left -= long(chunk.size()))
+			ok = write(p[1], chunk.data(), size_t(std::min(left, long(chunk.size())))) > 0;
+		ok = ok && write(p[1], l.after.data(), l.after.size()) >= 0;
+	});
+	Outcome o = runwith(p[0], out, [&](pid_t pid) {
+		writer.join();
+		peak = waitforpause(out) ? highwater(pid) : -1;
+		close(p[1]);
+	});
+	close(p[0]);
+	return o;
+}
+
+// AddressSanitizer's own allocator decides the peak memory of a sanitized
+// build, so the comparison means something only without it.
+#ifdef __SANITIZE_ADDRESS__
+const bool memorymeasurable = false;
+#else
+const bool memorymeasurable = true;
+#endif
+
+// Each line is read once at 1 MB and once at 100 MB: the peak memory of the
+// two must be the same but for noise.
+TEST(fault, longlinesendcorrectlyinflatmemory)
+{
+	std::signal(SIGPIPE, SIG_IGN);
+	for (const Line &l : lines) {
+		SCOPED_TRACE(l.name);
+		long peak[2];
+		for (int big = 0; big < 2; big++) {
+			int out = filewith("");
+			Outcome o = feed(l, big ? linebytes : linebytes / 100, out, peak[big]);
+			EXPECT_EQ(o.status, 0);
+			EXPECT_EQ(contents(out), l.output);
+			close(out);
+		}
+		EXPECT_GT(peak[0], 0);
+		if (memorymeasurable) {
+			EXPECT_LT(peak[1], peak[0] + 1024) << "kilobytes at 1 MB and 100 MB";
+		}
+	}
+}
+
+} // namespace
