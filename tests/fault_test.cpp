@@ -40,12 +40,12 @@ int filewith(const std::string &bytes)
 	return fd;
 }
 
+// Reads without moving the offset, which the program shares while it writes.
 std::string contents(int fd)
 {
 	std::string s;
 	char buffer[4096];
-	lseek(fd, 0, SEEK_SET);
-	for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+	for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, off_t(s.size()))) > 0;)
 		s.append(buffer, size_t(n));
 	return s;
 }

@@ -3,112 +3,20 @@
 #include <string>
 
 #include "process.h"
+#include "transcripts.h"
 
-namespace {
-
-const std::string ask = "How many things is the customer buying?\n-->: ";
-const std::string price = "Enter the price of the item: ";
-const std::string quantity = "Enter the quantity: ";
-const std::string question = "Discount? (1=10% / 5=50% / n=no dis.)\n";
-const std::string invalid = "Invalid input!\a\n";
-const std::string pause = "Press any key to continue . . . \n";
-const std::string ended = "checkout: input ended before the checkout was complete\n";
-
-std::string sum(const std::string &total)
-{
-	return price + quantity + "The sum: " + total + "\n" + question;
-}
-
-std::string discounted(const std::string &total)
-{
-	return "The sum after discount: " + total + "\n\n";
-}
-
-struct Transcript {
-	const char *name;
-	std::string input;
-	std::string output;
-	int status;
-};
-
-const Transcript transcripts[] = {
-	{"ten percent", "1\n19.99\n3\n1\n",
-	 ask + sum("59.97") + discounted("53.973") + pause, 0},
-	{"fifty percent", "1\n19.99\n3\n5\n",
-	 ask + sum("59.97") + discounted("29.985") + pause, 0},
-	{"no discount either case", "2\n1\n1\nn\n2\n2\nN\n",
-	 ask + sum("1") + sum("4") + pause, 0},
-	{"halfway after the first rounding", "1\n584.65\n7\n1\n",
-	 ask + sum("4092.55") + discounted("3683.3") + pause, 0},
-	{"exponent price", "1\n2.5e6\n1\n5\n",
-	 ask + sum("2.5e+06") + discounted("1.25e+06") + pause, 0},
-	{"negative amounts", "1\n-2.5\n4\n1\n",
-	 ask + sum("-10") + discounted("-9") + pause, 0},
-	{"small total in exponent form", "1\n0.00003\n3\nn\n",
-	 ask + sum("9e-05") + pause, 0},
-	{"six significant digits", "1\n1234567.8\n1\nn\n",
-	 ask + sum("1.23457e+06") + pause, 0},
-	{"total beyond the double range", "1\n1e308\n10\n1\n",
-	 ask + sum("inf") + discounted("inf") + pause, 0},
-	{"one invalid choice", "1\n1\n1\nx\n1\n",
-	 ask + sum("1") + invalid + discounted("0.9") + pause, 0},
-	{"two invalid choices on a line", "1\n1\n1\nxy\n5\n",
-	 ask + sum("1") + invalid + invalid + discounted("0.5") + pause, 0},
-	{"leftover digit is the next price", "2\n19.99\n3\n10\n5\nn\n",
-	 ask + sum("59.97") + discounted("53.973") + sum("0") + pause, 0},
-	{"leftover after n is the next price", "2\n1\n1\nn5\n2\nn\n",
-	 ask + sum("1") + sum("10") + pause, 0},
-	{"fractional quantity", "1\n3\n2.5\n",
-	 ask + sum("6") + invalid + discounted("3") + pause, 0},
-	{"price and quantity on one line", "1\n19.99 3\nn\n",
-	 ask + sum("59.97") + pause, 0},
-	{"blank lines and tabs are skipped", "\n\n 1\n\t\n19.99\n\n3\n\nn\n",
-	 ask + sum("59.97") + pause, 0},
-	{"count zero", "0\n", ask + pause, 0},
-	{"negative count", "-3\n", ask + pause, 0},
-	{"no base prefix", "0x10\n", ask + pause, 0},
-	{"the pause takes one character only", "0\nabc\n", ask + pause, 0},
-	{"the pause at the end of the input", "0", ask + pause, 0},
-
-	{"count that is not a number", "abc\n1\n2\n3\nn\n",
-	 ask + invalid + "-->: " + sum("6") + pause, 0},
-	{"count beyond 32 bits", "2147483648 5\n0\n",
-	 ask + invalid + "-->: " + pause, 0},
-	{"count below 32 bits", "-2147483649\n0\n",
-	 ask + invalid + "-->: " + pause, 0},
-	{"largest count with input for three items",
-	 "2147483647\n1 1 n 1 1 n 1 1 n\n",
-	 ask + sum("1") + sum("1") + sum("1") + price + "\n", 1},
-	{"price that is only a sign", "1\n-\n2\n3\nn\n",
-	 ask + price + invalid + sum("6") + pause, 0},
-	{"price that is only a point", "1\n. 7\n2\n3\nn\n",
-	 ask + price + invalid + sum("6") + pause, 0},
-	{"price with its exponent cut short", "1\n2.5e\n2\n3\nn\n",
-	 ask + price + invalid + sum("6") + pause, 0},
-	{"price beyond the double range", "1\n1e999\n2\n3\nn\n",
-	 ask + price + invalid + sum("6") + pause, 0},
-	{"quantity keeps the price", "1\n2\nabc\n3\nn\n",
-	 ask + price + quantity + invalid + quantity + "The sum: 6\n" + question +
-	     pause, 0},
-	{"quantity beyond 32 bits", "1\n2\n4294967296\n3\nn\n",
-	 ask + price + quantity + invalid + quantity + "The sum: 6\n" + question +
-	     pause, 0},
-
-	{"no input", "", ask + "\n", 1},
-	{"input ends at the price", "1\n", ask + price + "\n", 1},
-	{"input ends at the quantity", "1\n2\n", ask + price + quantity + "\n", 1},
-	{"input ends at the choice", "1\n2\n3\n", ask + sum("6"), 1},
-	{"input ends after an invalid choice", "1\n2\n3\nx",
-	 ask + sum("6") + invalid, 1},
-	{"input ends after an invalid number", "1\nabc", ask + price + invalid +
-	     price + "\n", 1},
-	{"input ends inside a number", "1\n2.5e", ask + price + "\n", 1},
-};
+namespace transcripts {
 
 void PrintTo(const Transcript &t, std::ostream *os)
 {
 	*os << t.name;
 }
+
+} // namespace transcripts
+
+namespace {
+
+using transcripts::Transcript;
 
 class transcript : public testing::TestWithParam<Transcript> {};
 
@@ -118,7 +26,7 @@ TEST_P(transcript, writesexactbytes)
 	Outcome o = runprogram(t.input);
 	EXPECT_EQ(o.out, t.output);
 	EXPECT_EQ(o.status, t.status);
-	EXPECT_EQ(o.err, t.status == 1 ? ended : "");
+	EXPECT_EQ(o.err, t.status == 1 ? transcripts::ended : "");
 }
 
 std::string casename(const testing::TestParamInfo<Transcript> &info)
@@ -129,7 +37,7 @@ std::string casename(const testing::TestParamInfo<Transcript> &info)
 	return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(table, transcript, testing::ValuesIn(transcripts),
+INSTANTIATE_TEST_SUITE_P(table, transcript, testing::ValuesIn(transcripts::table),
                          casename);
 
 TEST(transcript, reportsoutputthatcannotbewritten)
