@@ -1,15 +1,16 @@
 #include "pricereader.h"
 
+#include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
-#include <string>
 
 namespace {
 
 // A double's halfway points need at most 767 significant decimal digits, so
 // 800 digits and a mark for any non-zero digit dropped after them round
 // exactly as the whole number does.
-const std::string::size_type keep = 800;
+const std::size_t keep = 800;
 
 // Saturates far beyond any exponent that a double can reach.
 const long long exponentcap = 1000000000;
@@ -26,14 +27,16 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
                                            std::ios_base::iostate &state,
                                            double &value) const
 {
-	std::string digits;        // the significant digits kept
-	bool dropped = false;      // a non-zero digit was not kept
-	long long scale = 0;       // the number is digits * 10^scale
+	// The sign, the significant digits kept, a mark digit and an exponent.
+	char text[1 + keep + 1 + 24];
+	std::size_t length = 0;
+	std::size_t digits = 0;   // significant digits in text
+	bool dropped = false;     // a non-zero digit was not kept
+	long long scale = 0;      // the number is the digits * 10^scale
 	bool mantissa = false, point = false;
-	std::string sign;
 
 	if (in != end && (*in == '+' || *in == '-'))
-		sign = *in++;
+		text[length++] = *in++;
 	for (; in != end; ++in) {
 		char c = *in;
 		if (c == '.' && !point) {
@@ -43,14 +46,18 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 		if (!isdigit(c))
 			break;
 		mantissa = true;
-		if (digits.empty() && c == '0') {
-			scale -= point;
-		} else if (digits.size() < keep) {
-			digits += c;
-			scale -= point;
+		if (digits == 0 && c == '0') {
+			if (point)
+				scale--;
+		} else if (digits < keep) {
+			text[length++] = c;
+			digits++;
+			if (point)
+				scale--;
 		} else {
 			dropped |= c != '0';
-			scale += !point;
+			if (!point)
+				scale++;
 		}
 	}
 
@@ -61,9 +68,13 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 		if (++in != end && (*in == '+' || *in == '-'))
 			negative = *in++ == '-';
 		valid = in != end && isdigit(*in);
-		for (; in != end && isdigit(*in); ++in)
+		for (; in != end; ++in) {
+			char c = *in;
+			if (!isdigit(c))
+				break;
 			if (exponent < exponentcap)
-				exponent = exponent * 10 + (*in - '0');
+				exponent = exponent * 10 + (c - '0');
+		}
 		if (negative)
 			exponent = -exponent;
 	}
@@ -72,17 +83,19 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 	if (!valid) {
 		value = 0;
 		state = std::ios_base::failbit;
-	} else if (digits.empty()) {
-		value = sign == "-" ? -0.0 : 0.0;
+	} else if (digits == 0) {
+		value = length && text[0] == '-' ? -0.0 : 0.0;
 	} else {
 		if (dropped) {
-			digits += '1';
+			text[length++] = '1';
 			scale--;
 		}
 		long long e = scale + exponent;
 		e = e < -exponentcap ? -exponentcap : e > exponentcap ? exponentcap : e;
-		std::string text = sign + digits + "e" + std::to_string(e);
-		value = std::strtod(text.c_str(), nullptr);
+		text[length++] = 'e';
+		length = std::size_t(std::to_chars(text + length, text + sizeof text - 1, e).ptr - text);
+		text[length] = '\0';
+		value = std::strtod(text, nullptr);
 		if (value == std::numeric_limits<double>::infinity() ||
 		    value == -std::numeric_limits<double>::infinity()) {
 			value = value > 0 ? std::numeric_limits<double>::max()
