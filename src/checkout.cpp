@@ -83,7 +83,7 @@ bool item()
 	return discount(total);
 }
 
-void pause()
+void pauseatend()
 {
 	setcolor(closingcolour);
 	std::cout << "Press any key to continue . . . " << std::flush;
@@ -117,6 +117,6 @@ int checkout()
 	for (int i = 0; i < count; i++)
 		if (!item())
 			return finish(1);
-	pause();
+	pauseatend();
 	return finish(0);
 }
