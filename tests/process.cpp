@@ -68,6 +68,16 @@ std::vector<std::string> programcommand()
 	return argv;
 }
 
+void execprogram(std::vector<std::string> &command)
+{
+	std::vector<char *> argv;
+	for (std::string &arg : command)
+		argv.push_back(&arg[0]);
+	argv.push_back(nullptr);
+	execvp(argv[0], argv.data());
+	_exit(127);
+}
+
 Outcome runwith(int in, int out, const std::function<void(pid_t)> &during)
 {
 	std::vector<std::string> command = programcommand();
@@ -78,12 +88,7 @@ Outcome runwith(int in, int out, const std::function<void(pid_t)> &during)
 		place(in, 0);
 		place(out, 1);
 		place(errfd, 2);
-		std::vector<char *> argv;
-		for (std::string &arg : command)
-			argv.push_back(&arg[0]);
-		argv.push_back(nullptr);
-		execvp(argv[0], argv.data());
-		_exit(127);
+		execprogram(command);
 	}
 	close(errfd);
 	if (during)

@@ -11,6 +11,9 @@
 // (such as an emulator) when that is set.
 std::vector<std::string> programcommand();
 
+// In a child process: becomes the command that programcommand gave.
+[[noreturn]] void execprogram(std::vector<std::string> &command);
+
 struct Outcome {
 	std::string out;
 	std::string err;

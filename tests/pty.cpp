@@ -49,12 +49,7 @@ Terminal::Terminal(std::initializer_list<Variable> environment, bool raw)
 		unsetenv("NO_COLOR");
 		for (const Variable &v : environment)
 			v.value ? setenv(v.name, v.value, 1) : unsetenv(v.name);
-		std::vector<char *> argv;
-		for (std::string &arg : command)
-			argv.push_back(&arg[0]);
-		argv.push_back(nullptr);
-		execvp(argv[0], argv.data());
-		_exit(127);
+		execprogram(command);
 	}
 }
 
