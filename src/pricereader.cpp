@@ -93,8 +93,8 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 		long long e = scale + exponent;
 		e = e < -exponentcap ? -exponentcap : e > exponentcap ? exponentcap : e;
 		text[length++] = 'e';
-		length = std::size_t(std::to_chars(text + length, text + sizeof text - 1, e).ptr - text);
-		text[length] = '\0';
+		char *last = std::to_chars(text + length, text + sizeof text - 1, e).ptr;
+		*last = '\0';
 		value = std::strtod(text, nullptr);
 		if (value == std::numeric_limits<double>::infinity() ||
 		    value == -std::numeric_limits<double>::infinity()) {
