@@ -11,13 +11,12 @@
 #include <unistd.h>
 
 #include "process.h"
+#include "transcripts.h"
 
 namespace {
 
-const std::string ask = "How many things is the customer buying?\n-->: ";
-const std::string invalid = "Invalid input!\a\n";
-const std::string pause = "Press any key to continue . . . \n";
-const std::string ended = "checkout: input ended before the checkout was complete\n";
+using namespace transcripts;
+
 const std::string unwritable = "checkout: cannot write the output\n";
 
 std::string items(int n)
@@ -97,25 +96,22 @@ struct Line {
 	std::string output; // what the program writes
 };
 
-const std::string item6 = "Enter the price of the item: Enter the quantity: "
-                          "The sum: 6\nDiscount? (1=10% / 5=50% / n=no dis.)\n";
-const std::string price = "Enter the price of the item: ";
+const std::string item6 = sum("6");
 const long linebytes = 100 * 1000 * 1000;
 
 const Line lines[] = {
 	{"digits at the count", "", '7', "\n1 2 3 n",
-	 ask + invalid + "-->: " + item6 + pause},
-	{"spaces at the count", "", ' ', "\n1 2 3 n", ask + item6 + pause},
+	 ask + invalid + "-->: " + item6 + presskey},
+	{"spaces at the count", "", ' ', "\n1 2 3 n", ask + item6 + presskey},
 	{"NULs at the count", "", '\0', "\n1 2 3 n",
-	 ask + invalid + "-->: " + item6 + pause},
+	 ask + invalid + "-->: " + item6 + presskey},
 	{"digits at the price", "1\n", '7', "\n2 3 n",
-	 ask + price + invalid + item6 + pause},
+	 ask + price + invalid + item6 + presskey},
 	{"zeros after a point at the price", "1\n0.", '0', "5 3 n",
-	 ask + "Enter the price of the item: Enter the quantity: The sum: 0\n"
-	       "Discount? (1=10% / 5=50% / n=no dis.)\n" + pause},
-	{"spaces at the price", "1\n", ' ', "\n2 3 n", ask + item6 + pause},
+	 ask + sum("0") + presskey},
+	{"spaces at the price", "1\n", ' ', "\n2 3 n", ask + item6 + presskey},
 	{"NULs at the price", "1\n", '\0', "\n2 3 n",
-	 ask + price + invalid + item6 + pause},
+	 ask + price + invalid + item6 + presskey},
 };
 
 // The high-water mark of the process's resident memory since its exec, in
@@ -131,13 +127,14 @@ long highwater(pid_t pid)
 	return 0;
 }
 
+// Waits until the output ends with the pause's prompt, short of its newline.
 bool waitforpause(int out)
 {
+	const std::string prompt = presskey.substr(0, presskey.size() - 1);
 	for (int i = 0; i < 60000; i++) {
 		std::string s = contents(out);
-		if (s.size() >= pause.size() - 1 &&
-		    s.compare(s.size() - (pause.size() - 1), std::string::npos, pause,
-		              0, pause.size() - 1) == 0)
+		if (s.size() >= prompt.size() &&
+		    s.compare(s.size() - prompt.size(), prompt.size(), prompt) == 0)
 			return true;
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
