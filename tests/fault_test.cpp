@@ -17,8 +17,6 @@ namespace {
 
 using namespace transcripts;
 
-const std::string unwritable = "checkout: cannot write the output\n";
-
 std::string items(int n)
 {
 	std::string input = std::to_string(n) + "\n";

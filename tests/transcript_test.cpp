@@ -44,7 +44,7 @@ TEST(transcript, reportsoutputthatcannotbewritten)
 {
 	Outcome o = runprogram("1\n19.99\n3\n1\n", "/dev/full");
 	EXPECT_EQ(o.status, 2);
-	EXPECT_EQ(o.err, "checkout: cannot write the output\n");
+	EXPECT_EQ(o.err, transcripts::unwritable);
 }
 
 } // namespace

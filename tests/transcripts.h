@@ -14,6 +14,7 @@ inline const std::string question = "Discount? (1=10% / 5=50% / n=no dis.)\n";
 inline const std::string invalid = "Invalid input!\a\n";
 inline const std::string presskey = "Press any key to continue . . . \n";
 inline const std::string ended = "checkout: input ended before the checkout was complete\n";
+inline const std::string unwritable = "checkout: cannot write the output\n";
 
 inline std::string sum(const std::string &total)
 {
