@@ -71,7 +71,7 @@ uint64_t roundshift(uint64_t m, int k)
 
 } // namespace
 
-double productsoft(double a, double b)
+double product(double a, double b)
 {
 	// Zeros, infinities and NaNs come out of the multiplication exactly.
 	if (!finitenonzero(a) || !finitenonzero(b))
@@ -107,14 +107,4 @@ double productsoft(double a, double b)
 	if (q + 1074 >= 2046)
 		return doubleof(sign | uint64_t(0x7ff) << 52);
 	return doubleof(sign | ((uint64_t(q + 1074) << 52) + m2));
-}
-
-double producthard(double a, double b)
-{
-	return static_cast<double>(static_cast<long double>(a) * b);
-}
-
-double product(double a, double b)
-{
-	return longdoubleisextended ? producthard(a, b) : productsoft(a, b);
 }

@@ -5,11 +5,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "product.h"
 
 namespace {
+
+// The second opinion: where long double has a 64-bit significand, a product
+// of long doubles is the first rounding and its conversion the second.
+const bool extended = std::numeric_limits<long double>::digits == 64;
+
+double extendedproduct(double a, double b)
+{
+	return static_cast<double>(static_cast<long double>(a) * b);
+}
 
 uint64_t bitsof(double d)
 {
@@ -80,11 +90,9 @@ const Crafted crafted[] = {
 
 TEST(rounding, craftedcases)
 {
-	for (const Crafted &c : crafted) {
-		EXPECT_TRUE(samebits(c.a, c.b, productsoft(c.a, c.b), c.expected));
+	for (const Crafted &c : crafted)
 		EXPECT_TRUE(samebits(c.a, c.b, product(c.a, c.b), c.expected));
-	}
-	EXPECT_TRUE(std::isnan(productsoft(HUGE_VAL, 0.0)));
+	EXPECT_TRUE(std::isnan(product(HUGE_VAL, 0.0)));
 }
 
 TEST(rounding, halfwaycaseshowsinthedigits)
@@ -92,76 +100,154 @@ TEST(rounding, halfwaycaseshowsinthedigits)
 	double total = product(7, 584.65);
 	EXPECT_EQ(general(total), "4092.55");
 	EXPECT_EQ(general(product(total, 0.9)), "3683.3");
-	EXPECT_EQ(general(productsoft(total, 0.9)), "3683.3");
-	// What a single rounding gives, and so what the rule must not.
-	EXPECT_EQ(general(total * 0.9), "3683.29");
+	// The double nearest to the exact product, which the rule must not give.
+	EXPECT_EQ(general(0x1.cc6970a3d70a3p+11), "3683.29");
+}
+
+// Operands from the raw bits of a generator that the standard defines, so
+// that every platform draws the same: any bits, amounts with a discount
+// factor, products near the subnormals and products near the overflow.
+void draw(std::mt19937_64 &rng, int i, double &a, double &b)
+{
+	auto near = [&rng](int exponent) {
+		return doubleof(uint64_t(exponent + 1023) << 52 | rng() >> 12);
+	};
+	switch (i % 4) {
+	case 0:
+		a = doubleof(rng());
+		b = doubleof(rng());
+		break;
+	case 1:
+		a = double(int64_t(rng() % 200001) - 1000);
+		b = near(int(rng() % 30) - 7);
+		if (i & 4) {
+			a = product(a, b);
+			b = i & 8 ? 0.9 : 0.5;
+		}
+		break;
+	case 2:
+		a = near(-500 - int(rng() % 100));
+		b = near(-500 - int(rng() % 80));
+		break;
+	default:
+		a = near(0);
+		b = near(1023);
+		break;
+	}
+}
+
+// The products of the million draws below, folded by FNV-1a; each of them
+// was compared with the x87 unit's on x86-64 and on i686.
+const uint64_t knownhash = 1717385010372993253u;
+
+// Where the hardware can give a second opinion it is asked for every
+// product; everywhere the results must fold to the same known value.
+TEST(rounding, knownresultsonrandomoperands)
+{
+	std::mt19937_64 rng(20261215);
+	uint64_t hash = 0xcbf29ce484222325;
+	for (int i = 0; i < 1000000; i++) {
+		double a, b;
+		draw(rng, i, a, b);
+		double p = product(a, b);
+		if (extended) {
+			ASSERT_TRUE(samebits(a, b, p, extendedproduct(a, b)));
+		}
+		hash = (hash ^ (std::isnan(p) ? 0x7ff8 : bitsof(p))) * 0x100000001b3;
+	}
+	EXPECT_EQ(hash, knownhash);
+}
+
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+const bool x87 = true;
+
+unsigned short x87control()
+{
+	unsigned short word;
+	__asm__ volatile("fnstcw %0" : "=m"(word));
+	return word;
+}
+
+void setx87control(unsigned short word)
+{
+	__asm__ volatile("fldcw %0" : : "m"(word));
+}
+#else
+const bool x87 = false;
+
+unsigned short x87control()
+{
+	return 0;
+}
+
+void setx87control(unsigned short)
+{
+}
+#endif
+
+// Some systems, and some libraries loaded into a Windows process, set the
+// x87 unit to round to 53 bits; the products must not change.
+TEST(rounding, whatevertheprecisioncontrol)
+{
+	if (!x87)
+		GTEST_SKIP() << "no x87 unit here";
+	unsigned short saved = x87control();
+	setx87control(static_cast<unsigned short>((saved & ~0x300) | 0x200));
+	for (const Crafted &c : crafted)
+		EXPECT_TRUE(samebits(c.a, c.b, product(c.a, c.b), c.expected));
+	EXPECT_EQ(general(product(product(7, 584.65), 0.9)), "3683.3");
+	setx87control(saved);
 }
 
 class hardware : public testing::Test {
 protected:
 	void SetUp() override
 	{
-		if (!longdoubleisextended)
+		if (!extended)
 			GTEST_SKIP() << "long double has no 64-bit significand here";
 	}
 	std::mt19937_64 rng{20261215};
 };
 
-TEST_F(hardware, softwareformagreesonrandombits)
+// The 64-bit significand of the first rounding ends in a 1 and ten 0s: it
+// lies halfway between two doubles.
+bool firstroundinglandshalfway(double a, double b)
 {
-	for (int i = 0; i < 1000000; i++) {
-		double a = doubleof(rng()), b = doubleof(rng());
-		ASSERT_TRUE(samebits(a, b, productsoft(a, b), producthard(a, b)));
-	}
+	int exponent;
+	long double fraction = std::frexp(static_cast<long double>(a) * b, &exponent);
+	auto significand = static_cast<uint64_t>(std::ldexp(std::fabs(fraction), 64));
+	return (significand & 0x7ff) == 0x400;
 }
 
-TEST_F(hardware, softwareformagreesonamounts)
-{
-	std::uniform_int_distribution<int> cents(-10000000, 10000000);
-	std::uniform_int_distribution<int> count(-1000, 100000);
-	for (int i = 0; i < 1000000; i++) {
-		double price = cents(rng) / 100.0, quantity = count(rng);
-		double total = producthard(quantity, price);
-		double factor = i & 1 ? 0.9 : 0.5;
-		ASSERT_TRUE(samebits(quantity, price, productsoft(quantity, price),
-		                     total));
-		ASSERT_TRUE(samebits(total, factor, productsoft(total, factor),
-		                     producthard(total, factor)));
-	}
-}
-
-// Where the hardware's result differs from one rounding, the first rounding
-// landed exactly halfway: the case that the software form must get right.
-TEST_F(hardware, softwareformagreeswherethefirstroundinglandshalfway)
+TEST_F(hardware, agreeswherethefirstroundinglandshalfway)
 {
 	int found = 0;
 	for (int i = 0; found < 2000 && i < 50000000; i++) {
 		double a = randomdouble(rng, -60, 60), b = randomdouble(rng, -60, 60);
-		double hard = producthard(a, b);
-		if (hard == a * b)
+		if (!firstroundinglandshalfway(a, b))
 			continue;
 		found++;
-		ASSERT_TRUE(samebits(a, b, productsoft(a, b), hard));
+		ASSERT_TRUE(samebits(a, b, product(a, b), extendedproduct(a, b)));
 	}
 	EXPECT_EQ(found, 2000);
 }
 
-TEST_F(hardware, softwareformagreesonsubnormalresults)
+TEST_F(hardware, agreesonsubnormalresults)
 {
 	int subnormal = 0;
 	for (int i = 0; i < 200000; i++) {
 		double a = randomdouble(rng, -600, -400);
 		double b = randomdouble(rng, -1060 - std::ilogb(a), -1010 - std::ilogb(a));
-		double hard = producthard(a, b);
+		double hard = extendedproduct(a, b);
 		subnormal += std::fpclassify(hard) == FP_SUBNORMAL;
-		ASSERT_TRUE(samebits(a, b, productsoft(a, b), hard));
+		ASSERT_TRUE(samebits(a, b, product(a, b), hard));
 	}
 	EXPECT_GT(subnormal, 100000);
 }
 
 // Near the top of the range the first rounding can carry a product just
 // below the halfway point into it, and the second then rounds to infinity.
-TEST_F(hardware, softwareformagreesattheoverflowedge)
+TEST_F(hardware, agreesattheoverflowedge)
 {
 	int infinite = 0, finite = 0;
 	for (int i = 0; i < 2000; i++) {
@@ -171,9 +257,9 @@ TEST_F(hardware, softwareformagreesattheoverflowedge)
 			b = std::nextafter(b, 0.0);
 		for (int step = 0; step < 64; step++) {
 			b = std::nextafter(b, HUGE_VAL);
-			double hard = producthard(a, b);
+			double hard = extendedproduct(a, b);
 			(std::isinf(hard) ? infinite : finite)++;
-			ASSERT_TRUE(samebits(a, b, productsoft(a, b), hard));
+			ASSERT_TRUE(samebits(a, b, product(a, b), hard));
 		}
 	}
 	EXPECT_GT(infinite, 0);
