@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdlib>
 #include <limits>
+
+#include "decimal.h"
 
 namespace {
 
@@ -27,16 +28,15 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
                                            std::ios_base::iostate &state,
                                            double &value) const
 {
-	// The sign, the significant digits kept, a mark digit and an exponent.
-	char text[1 + keep + 1 + 24];
-	std::size_t length = 0;
-	std::size_t digits = 0;   // significant digits in text
-	bool dropped = false;     // a non-zero digit was not kept
-	long long scale = 0;      // the number is the digits * 10^scale
-	bool mantissa = false, point = false;
+	// The significant digits kept, a mark digit and an exponent.
+	char text[keep + 1 + 24];
+	std::size_t length = 0;  // significant digits kept
+	bool dropped = false;    // a non-zero digit was not kept
+	long long scale = 0;     // the number is the digits * 10^scale
+	bool negative = false, mantissa = false, point = false;
 
 	if (in != end && (*in == '+' || *in == '-'))
-		text[length++] = *in++;
+		negative = *in++ == '-';
 	for (; in != end; ++in) {
 		char c = *in;
 		if (c == '.' && !point) {
@@ -46,12 +46,11 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 		if (!isdigit(c))
 			break;
 		mantissa = true;
-		if (digits == 0 && c == '0') {
+		if (length == 0 && c == '0') {
 			if (point)
 				scale--;
-		} else if (digits < keep) {
+		} else if (length < keep) {
 			text[length++] = c;
-			digits++;
 			if (point)
 				scale--;
 		} else {
@@ -64,9 +63,9 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 	bool valid = mantissa;
 	long long exponent = 0;
 	if (mantissa && in != end && (*in == 'e' || *in == 'E')) {
-		bool negative = false;
+		bool below = false;
 		if (++in != end && (*in == '+' || *in == '-'))
-			negative = *in++ == '-';
+			below = *in++ == '-';
 		valid = in != end && isdigit(*in);
 		for (; in != end; ++in) {
 			char c = *in;
@@ -75,7 +74,7 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 			if (exponent < exponentcap)
 				exponent = exponent * 10 + (c - '0');
 		}
-		if (negative)
+		if (below)
 			exponent = -exponent;
 	}
 
@@ -83,8 +82,8 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 	if (!valid) {
 		value = 0;
 		state = std::ios_base::failbit;
-	} else if (digits == 0) {
-		value = length && text[0] == '-' ? -0.0 : 0.0;
+	} else if (length == 0) {
+		value = negative ? -0.0 : 0.0;
 	} else {
 		if (dropped) {
 			text[length++] = '1';
@@ -93,15 +92,13 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 		long long e = scale + exponent;
 		e = e < -exponentcap ? -exponentcap : e > exponentcap ? exponentcap : e;
 		text[length++] = 'e';
-		char *last = std::to_chars(text + length, text + sizeof text - 1, e).ptr;
-		*last = '\0';
-		value = std::strtod(text, nullptr);
-		if (value == std::numeric_limits<double>::infinity() ||
-		    value == -std::numeric_limits<double>::infinity()) {
-			value = value > 0 ? std::numeric_limits<double>::max()
-			                  : -std::numeric_limits<double>::max();
+		char *last = std::to_chars(text + length, text + sizeof text, e).ptr;
+		if (!decimaltodouble(text, last, value)) {
+			value = std::numeric_limits<double>::max();
 			state = std::ios_base::failbit;
 		}
+		if (negative)
+			value = -value;
 	}
 	if (in == end)
 		state |= std::ios_base::eofbit;

@@ -1,0 +1,150 @@
+#include "decimal.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// For a library without std::from_chars for double.  It finds the double by
+// exact comparisons with large integers, so no floating-point arithmetic of
+// the platform can change the result.
+
+namespace {
+
+// A natural number in base 2^32, the least significant limb first.
+using natural = std::vector<uint32_t>;
+
+void muladd(natural &n, uint32_t factor, uint32_t addend)
+{
+	uint64_t carry = addend;
+	for (uint32_t &limb : n) {
+		uint64_t t = uint64_t(limb) * factor + carry;
+		limb = uint32_t(t);
+		carry = t >> 32;
+	}
+	if (carry)
+		n.push_back(uint32_t(carry));
+}
+
+natural multiply(const natural &a, const natural &b)
+{
+	natural p(a.size() + b.size(), 0);
+	for (std::size_t i = 0; i < a.size(); i++) {
+		uint64_t carry = 0;
+		for (std::size_t j = 0; j < b.size(); j++) {
+			uint64_t t = uint64_t(a[i]) * b[j] + p[i + j] + carry;
+			p[i + j] = uint32_t(t);
+			carry = t >> 32;
+		}
+		p[i + b.size()] = uint32_t(carry);
+	}
+	return p;
+}
+
+natural shifted(const natural &n, int bits)
+{
+	natural s(std::size_t(bits / 32), 0);
+	int k = bits % 32;
+	uint32_t carry = 0;
+	for (uint32_t limb : n) {
+		s.push_back(limb << k | carry);
+		carry = k ? limb >> (32 - k) : 0;
+	}
+	s.push_back(carry);
+	return s;
+}
+
+int compare(natural a, natural b)
+{
+	while (!a.empty() && a.back() == 0)
+		a.pop_back();
+	while (!b.empty() && b.back() == 0)
+		b.pop_back();
+	if (a.size() != b.size())
+		return a.size() < b.size() ? -1 : 1;
+	for (std::size_t i = a.size(); i-- > 0;)
+		if (a[i] != b[i])
+			return a[i] < b[i] ? -1 : 1;
+	return 0;
+}
+
+natural poweroften(long long n)
+{
+	natural p{1};
+	for (; n >= 9; n -= 9)
+		muladd(p, 1000000000, 0);
+	for (; n > 0; n--)
+		muladd(p, 10, 0);
+	return p;
+}
+
+// The number is numerator / denominator.
+struct Exact {
+	natural numerator, denominator;
+
+	// The sign of the number minus m * 2^q.
+	int versus(uint64_t m, int q) const
+	{
+		natural scaled{uint32_t(m), uint32_t(m >> 32)};
+		return compare(shifted(numerator, q < 0 ? -q : 0),
+		               shifted(multiply(denominator, scaled), q > 0 ? q : 0));
+	}
+};
+
+// A double's bits as m * 2^q.
+void split(uint64_t bits, uint64_t &m, int &q)
+{
+	int field = int(bits >> 52);
+	m = bits & ((uint64_t(1) << 52) - 1);
+	q = -1074;
+	if (field) {
+		m |= uint64_t(1) << 52;
+		q = field - 1075;
+	}
+}
+
+} // namespace
+
+bool decimaltodouble(const char *text, const char *end, double &value)
+{
+	const char *e = text;
+	while (*e != 'e')
+		e++;
+	long long exponent = 0;
+	std::from_chars(e + 1, end, exponent);
+	// The number lies in [10^(magnitude - 1), 10^magnitude).
+	long long magnitude = (e - text) + exponent;
+	if (magnitude > 309)
+		return false;
+	if (magnitude < -324) {
+		value = 0;
+		return true;
+	}
+
+	Exact x{{}, {1}};
+	for (const char *c = text; c != e; c++)
+		muladd(x.numerator, 10, uint32_t(*c - '0'));
+	if (exponent > 0)
+		x.numerator = multiply(x.numerator, poweroften(exponent));
+	else
+		x.denominator = poweroften(-exponent);
+
+	// Halfway between the largest double and 2^1024 rounds to even, up.
+	if (x.versus((uint64_t(1) << 54) - 1, 970) >= 0)
+		return false;
+
+	// The largest double not above the number, by its bits, which order
+	// positive doubles as they order the values.
+	uint64_t below = 0, above = uint64_t(0x7ff) << 52, m;
+	int q;
+	while (above - below > 1) {
+		uint64_t middle = below + (above - below) / 2;
+		split(middle, m, q);
+		(x.versus(m, q) >= 0 ? below : above) = middle;
+	}
+	split(below, m, q);
+	int half = x.versus(2 * m + 1, q - 1);
+	uint64_t bits = below + (half > 0 || (half == 0 && (below & 1)));
+	std::memcpy(&value, &bits, sizeof value);
+	return true;
+}
