@@ -12,8 +12,7 @@
 namespace {
 
 bool colour;
-struct termios saved;
-const int fatal[] = {SIGINT, SIGTERM, SIGHUP};
+struct termios saved, onekey;
 
 bool wantcolour()
 {
@@ -28,7 +27,22 @@ bool wantcolour()
 // the other way round.
 int ansi(unsigned bits)
 {
-	return (bits & 1) << 2 | (bits & 2) | (bits & 4) >> 2;
+	return int((bits & 1) << 2 | (bits & 2) | (bits & 4) >> 2);
+}
+
+struct Catch {
+	int signal;
+	void (*handler)(int);
+};
+
+void catchsignal(const Catch &c)
+{
+	struct sigaction sa;
+
+	std::memset(&sa, 0, sizeof sa);
+	sa.sa_handler = c.handler;
+	sigemptyset(&sa.sa_mask);
+	sigaction(c.signal, &sa, nullptr);
 }
 
 // A signal during the pause must not leave the terminal without echo: put
@@ -40,24 +54,45 @@ void restoreanddie(int sig)
 	raise(sig);
 }
 
-void catchfatal(struct sigaction *old)
+// Ctrl-Z: the shell gets its terminal back as it was.  Once the job goes on
+// in the foreground, the wait goes on for a new key.
+void restoreandstop(int)
 {
-	struct sigaction sa;
+	int error = errno;
+	sigset_t stop;
 
-	std::memset(&sa, 0, sizeof sa);
-	sa.sa_handler = restoreanddie;
-	sigemptyset(&sa.sa_mask);
-	for (int i = 0; i < 3; i++) {
-		sigaction(fatal[i], nullptr, &old[i]);
+	tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+	signal(SIGTSTP, SIG_DFL);
+	sigemptyset(&stop);
+	sigaddset(&stop, SIGTSTP);
+	sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+	raise(SIGTSTP);
+	catchsignal({SIGTSTP, restoreandstop});
+	tcsetattr(STDIN_FILENO, TCSAFLUSH, &onekey);
+	errno = error;
+}
+
+const Catch catches[] = {
+	{SIGINT, restoreanddie}, {SIGTERM, restoreanddie}, {SIGHUP, restoreanddie},
+	{SIGQUIT, restoreanddie}, {SIGTSTP, restoreandstop},
+};
+const int ncatches = sizeof catches / sizeof catches[0];
+
+// A signal that was ignored when the program started, as under nohup,
+// stays ignored.
+void catchsignals(struct sigaction *old)
+{
+	for (int i = 0; i < ncatches; i++) {
+		sigaction(catches[i].signal, nullptr, &old[i]);
 		if (old[i].sa_handler != SIG_IGN)
-			sigaction(fatal[i], &sa, nullptr);
+			catchsignal(catches[i]);
 	}
 }
 
-void releasefatal(const struct sigaction *old)
+void releasesignals(const struct sigaction *old)
 {
-	for (int i = 0; i < 3; i++)
-		sigaction(fatal[i], &old[i], nullptr);
+	for (int i = 0; i < ncatches; i++)
+		sigaction(catches[i].signal, &old[i], nullptr);
 }
 
 } // namespace
@@ -81,24 +116,24 @@ void setcolor(unsigned short attributes)
 
 void waitforkey()
 {
-	struct sigaction old[3];
+	struct sigaction old[ncatches];
 	char key;
 
 	if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
 		std::cin.get();
 		return;
 	}
-	struct termios raw = saved;
-	raw.c_lflag &= ~(ICANON | ECHO);
-	raw.c_cc[VMIN] = 1;
-	raw.c_cc[VTIME] = 0;
-	catchfatal(old);
+	onekey = saved;
+	onekey.c_lflag &= ~tcflag_t(ICANON | ECHO);
+	onekey.c_cc[VMIN] = 1;
+	onekey.c_cc[VTIME] = 0;
+	catchsignals(old);
 	// Flushing drops what is left of lines typed earlier, so that only a
 	// new key ends the wait; on the way back it drops the rest of a key
 	// that sends several bytes.
-	tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+	tcsetattr(STDIN_FILENO, TCSAFLUSH, &onekey);
 	while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR)
 		;
 	tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-	releasefatal(old);
+	releasesignals(old);
 }

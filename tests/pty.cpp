@@ -4,11 +4,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -27,7 +29,45 @@ bool sameterminal(const termios &a, const termios &b)
 	    std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
 }
 
+// In the job: take the terminal's foreground, as a shell does for a job
+// that it starts, then become the program.
+[[noreturn]] void runjob(std::initializer_list<Variable> environment,
+                         std::vector<std::string> &command)
+{
+	setpgid(0, 0);
+	signal(SIGTTOU, SIG_IGN);
+	tcsetpgrp(STDIN_FILENO, getpid());
+	signal(SIGTTOU, SIG_DFL);
+	setenv("TERM", "xterm", 1);
+	unsetenv("NO_COLOR");
+	for (const Variable &v : environment)
+		v.value ? setenv(v.name, v.value, 1) : unsetenv(v.name);
+	execprogram(command);
+}
+
+// In the shell: wait for the job, then end as it did.
+[[noreturn]] void relay(pid_t job)
+{
+	int status;
+	while (waitpid(job, &status, 0) < 0)
+		;
+	if (WIFEXITED(status))
+		_exit(WEXITSTATUS(status));
+	signal(WTERMSIG(status), SIG_DFL);
+	sigset_t all;
+	sigfillset(&all);
+	sigprocmask(SIG_UNBLOCK, &all, nullptr);
+	raise(WTERMSIG(status));
+	_exit(127);
+}
+
 } // namespace
+
+void PrintTo(const Ending &e, std::ostream *os)
+{
+	const char *how[] = {"exited with ", "killed by signal ", "still running "};
+	*os << how[e.how] << e.value;
+}
 
 Terminal::Terminal(std::initializer_list<Variable> environment, bool raw)
 {
@@ -41,23 +81,38 @@ Terminal::Terminal(std::initializer_list<Variable> environment, bool raw)
 	}
 	tcgetattr(slave, &before);
 	std::vector<std::string> command = programcommand();
-	pid = fork();
-	if (pid == 0) {
+	int report[2];
+	if (pipe(report) != 0)
+		throw std::runtime_error("pipe failed");
+	shell = fork();
+	if (shell == 0) {
 		close(master);
+		close(report[0]);
 		login_tty(dup(slave));
-		setenv("TERM", "xterm", 1);
-		unsetenv("NO_COLOR");
-		for (const Variable &v : environment)
-			v.value ? setenv(v.name, v.value, 1) : unsetenv(v.name);
-		execprogram(command);
+		// A signal that dumps core must not leave files behind.
+		struct rlimit none = {0, 0};
+		setrlimit(RLIMIT_CORE, &none);
+		pid_t job = fork();
+		if (job == 0) {
+			close(report[1]);
+			runjob(environment, command);
+		}
+		if (write(report[1], &job, sizeof job) != sizeof job)
+			_exit(126);
+		relay(job);
 	}
+	close(report[1]);
+	if (read(report[0], &pid, sizeof pid) != sizeof pid)
+		throw std::runtime_error("no job started");
+	close(report[0]);
 }
 
 Terminal::~Terminal()
 {
-	if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+	if (shell > 0 && waitpid(shell, nullptr, WNOHANG) == 0) {
 		kill(pid, SIGKILL);
-		waitpid(pid, nullptr, 0);
+		kill(shell, SIGKILL);
+		waitpid(shell, nullptr, 0);
 	}
 	close(master);
 	close(slave);
@@ -87,33 +142,53 @@ bool Terminal::waitsforakey()
 		termios now;
 		tcgetattr(slave, &now);
 		if (!(now.c_lflag & ICANON))
-			return waitpid(pid, nullptr, WNOHANG) == 0;
+			return waitpid(shell, nullptr, WNOHANG) == 0;
 		readsome(10);
 	}
 	return false;
 }
 
-int Terminal::status()
+bool Terminal::stopped()
+{
+	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
+		std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+		std::string field;
+		// The state follows the name in parentheses.
+		std::getline(stat, field, ')');
+		stat >> field;
+		if (field == "T")
+			return true;
+		readsome(10);
+	}
+	return false;
+}
+
+void Terminal::resume()
+{
+	kill(pid, SIGCONT);
+}
+
+Ending Terminal::ending()
 {
 	return pressuntilexit("");
 }
 
-int Terminal::pressuntilexit(const std::string &key)
+Ending Terminal::pressuntilexit(const std::string &key)
 {
 	int wstatus = 0;
 	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
-		if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+		if (waitpid(shell, &wstatus, WNOHANG) == shell) {
 			while (readsome(0))
 				;
-			pid = -1;
-			return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
-			                          : 128 + WTERMSIG(wstatus);
+			shell = -1;
+			return WIFEXITED(wstatus) ? exitedwith(WEXITSTATUS(wstatus))
+			                          : killedby(WTERMSIG(wstatus));
 		}
 		if (!key.empty())
 			type(key);
 		readsome(key.empty() ? 10 : 300);
 	}
-	return -1;
+	return {Ending::running, 0};
 }
 
 bool Terminal::settingsrestored()

@@ -2,6 +2,7 @@
 #define PTY_H
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 
 #include <sys/types.h>
@@ -12,9 +13,35 @@ struct Variable {
 	const char *value; // nullptr to unset it
 };
 
-// The program under test on a pseudo-terminal of its own.  The test keeps
-// the terminal's far side open too, so that its settings can be read after
-// the program ends.
+// How the program ended: the status it exited with, or the signal that
+// killed it, as its parent sees it.
+struct Ending {
+	enum How { exited, killed, running } how;
+	int value;
+
+	bool operator==(const Ending &o) const
+	{
+		return how == o.how && value == o.value;
+	}
+};
+
+inline Ending exitedwith(int status)
+{
+	return {Ending::exited, status};
+}
+
+inline Ending killedby(int signal)
+{
+	return {Ending::killed, signal};
+}
+
+void PrintTo(const Ending &e, std::ostream *os);
+
+// The program under test on a pseudo-terminal of its own, as a shell runs
+// it: a job in its own process group in the terminal's foreground, whose
+// parent waits for it and then ends the same way.  The test keeps the
+// terminal's far side open too, so that its settings can be read after the
+// program ends.
 class Terminal {
 public:
 	// A raw terminal passes every byte on as typed, as an emulated Windows
@@ -29,20 +56,22 @@ public:
 	void type(const std::string &keys);
 	// Waits until the program has switched its terminal to single keys.
 	bool waitsforakey();
-	// The exit status, or 128 plus the signal that ended the program; -1
-	// when it does not end in time.
-	int status();
-	// Types the key again and again until the program ends, and returns its
-	// status as status() does.
-	int pressuntilexit(const std::string &key);
+	// Waits until the program has stopped, as after Ctrl-Z.
+	bool stopped();
+	// Lets a stopped program go on, as fg does.
+	void resume();
+	Ending ending();
+	// Types the key again and again until the program ends.
+	Ending pressuntilexit(const std::string &key);
 	bool settingsrestored();
 
-	pid_t pid = -1;
+	pid_t pid = -1; // the program
 	std::string seen;
 
 private:
 	bool readsome(int milliseconds);
 
+	pid_t shell = -1;
 	int master = -1, slave = -1;
 	termios before{};
 	std::string::size_type mark = 0;

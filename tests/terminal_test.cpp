@@ -27,7 +27,7 @@ TEST(terminal, coloursfallbetweenthetexts)
 	t.expect("Press any key to continue . . . ");
 	ASSERT_TRUE(t.waitsforakey()) << "what was left of the line ended the pause";
 	t.type("k");
-	EXPECT_EQ(t.status(), 0);
+	EXPECT_EQ(t.ending(), exitedwith(0));
 	EXPECT_EQ(t.seen,
 	          prompt + "How many things is the customer buying?\r\n-->: 1\r\n" +
 	              prompt + "Enter the price of the item: 19.99\r\n" +
@@ -50,6 +50,7 @@ const Death deaths[] = {
 	{"interrupt key", SIGINT, "\003"},
 	{"terminate", SIGTERM, nullptr},
 	{"hang up", SIGHUP, nullptr},
+	{"quit key", SIGQUIT, "\034"},
 };
 
 TEST(terminal, signalrestoresthesettings)
@@ -69,9 +70,28 @@ TEST(terminal, signalrestoresthesettings)
 				t.type(d.keys);
 			else
 				kill(t.pid, d.signal);
-			EXPECT_EQ(t.status(), 128 + d.signal);
+			EXPECT_EQ(t.ending(), killedby(d.signal));
 			EXPECT_TRUE(t.settingsrestored());
 		}
+}
+
+// Ctrl-Z at the pause gives the shell its terminal back as it was; fg
+// takes the one-key mode again, and a key then ends the wait.
+TEST(terminal, suspendedatthepause)
+{
+	Terminal t;
+	t.expect("-->: ");
+	t.type("0\n");
+	t.expect("Press any key to continue . . . ");
+	ASSERT_TRUE(t.waitsforakey());
+	t.type("\032");
+	ASSERT_TRUE(t.stopped());
+	EXPECT_TRUE(t.settingsrestored());
+	t.resume();
+	ASSERT_TRUE(t.waitsforakey());
+	t.type("k");
+	EXPECT_EQ(t.ending(), exitedwith(0));
+	EXPECT_TRUE(t.settingsrestored());
 }
 
 struct Setting {
@@ -97,7 +117,7 @@ TEST(terminal, colouronlywhenwanted)
 		t.expect("Press any key to continue . . . ");
 		ASSERT_TRUE(t.waitsforakey());
 		t.type("\n");
-		EXPECT_EQ(t.status(), 0);
+		EXPECT_EQ(t.ending(), exitedwith(0));
 		EXPECT_EQ(t.seen.find('\033') != std::string::npos, s.coloured);
 	}
 }

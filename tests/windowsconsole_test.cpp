@@ -35,7 +35,7 @@ TEST(windowsconsole, attributesbecomecolours)
 	t.type("1\r");
 	const std::string pause = "Press any key to continue . . . ";
 	t.expect(pause);
-	EXPECT_EQ(t.pressuntilexit("k"), 0);
+	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
 	std::string seen = withoutcursor(t.seen);
 	EXPECT_EQ(seen.substr(0, seen.find(pause) + pause.size()),
 	          "\033[94mHow many things is the customer buying?\r\n-->: 1\r\n"
