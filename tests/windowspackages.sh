@@ -1,0 +1,61 @@
+#!/bin/sh
+# A Windows build's packages as a user gets them, under Wine: the .zip holds
+# the program and its texts with CR LF line ends; the installer, run
+# silently, puts the program under Program Files with a Start-menu entry
+# and an uninstaller; the installed program runs a transcript; and the
+# uninstaller, run silently, takes it all away again.
+# Usage: windowspackages.sh ZIP INSTALLER PROGRAMFILES TRANSCRIPT_TEST
+set -eu
+zip=$1 installer=$2 programfiles=$3 transcripts=$4
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+	echo "$*" >&2
+	exit 1
+}
+# Never the user's own Wine, and no menu entries on this machine's desktop.
+if [ -z "${WINEPREFIX:-}" ]; then
+	WINEPREFIX=$scratch/wine
+	export WINEPREFIX
+	wineboot -i >/dev/null 2>&1
+fi
+WINEDLLOVERRIDES=winemenubuilder.exe=d
+export WINEDLLOVERRIDES
+transcript() {
+	CHECKOUT_EXE=$1 CHECKOUT_LAUNCHER=wine CHECKOUT_CRLF=1 \
+		"$transcripts" --gtest_filter='table/transcript.writesexactbytes/ten_percent' >/dev/null ||
+		fail "$1 does not run the transcript"
+}
+
+unzip -q "$zip" -d "$scratch/zip"
+for file in checkout.exe README.txt LICENSE.txt; do
+	[ -f "$scratch"/zip/*/$file ] || fail "the .zip has no $file"
+done
+for text in README.txt LICENSE.txt; do
+	awk '!/\r$/ { bare = 1 } END { exit bare }' "$scratch"/zip/*/$text ||
+		fail "$text has a line without CR LF"
+done
+transcript "$(echo "$scratch"/zip/*/checkout.exe)"
+
+dir=$WINEPREFIX/drive_c/$programfiles/checkout
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/checkout"
+# The installer is a 32-bit program, and registers its uninstaller in the
+# registry's 32-bit view.
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\checkout'
+wine "$installer" /S
+for file in checkout.exe README.txt LICENSE.txt Uninstall.exe; do
+	[ -f "$dir/$file" ] || fail "the installer put no $file in $dir"
+done
+[ -f "$menu/Checkout.lnk" ] || fail "the installer made no Start-menu entry"
+wine reg query "$key" /reg:32 >/dev/null 2>&1 || fail "no uninstaller is registered"
+transcript "$dir/checkout.exe"
+
+# The uninstaller goes on in a copy of itself after it has returned.
+wine "$dir/Uninstall.exe" /S
+for second in $(seq 60); do
+	[ -e "$dir" ] || break
+	sleep 1
+done
+[ ! -e "$dir" ] || fail "the uninstaller left $dir"
+[ ! -e "$menu" ] || fail "the uninstaller left the Start-menu entry"
+! wine reg query "$key" /reg:32 >/dev/null 2>&1 || fail "the uninstaller left its registry key"
