@@ -8,6 +8,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "process.h"
@@ -59,6 +62,70 @@ TEST(fault, outputtoapipenobodyreads)
 	close(p[1]);
 	EXPECT_EQ(o.status, 2);
 	EXPECT_EQ(o.err, unwritable);
+}
+
+// A disk that fills up after so many bytes: a write beyond them fails.
+std::function<void()> filelimit(std::size_t bytes)
+{
+	return [bytes] {
+		signal(SIGXFSZ, SIG_IGN);
+		struct rlimit limit = {rlim_t(bytes), rlim_t(bytes)};
+		setrlimit(RLIMIT_FSIZE, &limit);
+	};
+}
+
+// Wherever the output stops, the program writes what fits, says that it
+// cannot write the rest and ends with 2.
+TEST(fault, outputfailinganywhere)
+{
+	const std::string input = "2\n19.99 3 1\n2 2 n\n";
+	const std::string output =
+	    ask + sum("59.97") + discounted("53.973") + sum("4") + presskey;
+	for (std::size_t limit = 0; limit <= output.size(); limit++) {
+		SCOPED_TRACE(limit);
+		bool fits = limit == output.size();
+		int in = filewith(input), out = filewith("");
+		Outcome o = runwith(in, out, {}, filelimit(limit));
+		EXPECT_EQ(o.status, fits ? 0 : 2);
+		EXPECT_EQ(o.err, fits ? "" : unwritable);
+		EXPECT_EQ(contents(out), output.substr(0, limit));
+		close(in);
+		close(out);
+	}
+}
+
+// On a terminal the pause waits for a key only once its prompt is out; when
+// only the last newline cannot be written, it has waited.
+TEST(fault, outputfailingatthepause)
+{
+	const std::size_t prompt = ask.size();
+	for (std::size_t limit : {prompt, prompt + 5, prompt + presskey.size() - 1}) {
+		SCOPED_TRACE(limit);
+		bool waits = limit == prompt + presskey.size() - 1;
+		int master, slave;
+		ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+		ASSERT_EQ(write(master, "0\n", 2), 2);
+		int out = filewith("");
+		bool waited = false;
+		Outcome o = runwith(slave, out, [&](pid_t) {
+			if (!waits)
+				return;
+			for (int i = 0; i < 20000 && !waited; i++) {
+				termios t;
+				tcgetattr(slave, &t);
+				waited = !(t.c_lflag & ICANON);
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+			if (write(master, "k", 1) != 1)
+				waited = false;
+		}, filelimit(limit));
+		EXPECT_EQ(o.status, 2);
+		EXPECT_EQ(o.err, unwritable);
+		EXPECT_EQ(waited, waits);
+		close(out);
+		close(master);
+		close(slave);
+	}
 }
 
 struct Source {

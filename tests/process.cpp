@@ -51,6 +51,15 @@ void place(int fd, int target)
 		_exit(126);
 }
 
+// What the pipe holds now, without waiting for more: a helper that the
+// program leaves behind, as an emulator may, can keep it open.
+void drain(int fd, std::string &into)
+{
+	char buffer[4096];
+	for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+		into.append(buffer, size_t(n));
+}
+
 } // namespace
 
 std::vector<std::string> programcommand()
@@ -78,22 +87,29 @@ void execprogram(std::vector<std::string> &command)
 	_exit(127);
 }
 
-Outcome runwith(int in, int out, const std::function<void(pid_t)> &during)
+Outcome runwith(int in, int out, const std::function<void(pid_t)> &during,
+                const std::function<void()> &inchild)
 {
 	std::vector<std::string> command = programcommand();
-	std::string err = tempfile("");
-	int errfd = open(err.c_str(), O_WRONLY);
+	// A pipe, not a file: a limit on the size of files must not reach it.
+	int err[2];
+	if (pipe2(err, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe failed");
+	fcntl(err[0], F_SETFL, O_NONBLOCK);
 	pid_t pid = fork();
 	if (pid == 0) {
 		place(in, 0);
 		place(out, 1);
-		place(errfd, 2);
+		place(err[1], 2);
+		if (inchild)
+			inchild();
 		execprogram(command);
 	}
-	close(errfd);
+	close(err[1]);
 	if (during)
 		during(pid);
 
+	std::string errors;
 	int wstatus = 0;
 	bool ended = true;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -104,15 +120,15 @@ Outcome runwith(int in, int out, const std::function<void(pid_t)> &during)
 			ended = false;
 			break;
 		}
+		drain(err[0], errors);
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
-	Outcome o{"", plainnewlines(slurp(err)),
-	          !ended               ? -1
-	          : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
-	                               : 128 + WTERMSIG(wstatus),
-	          };
-	unlink(err.c_str());
-	return o;
+	drain(err[0], errors);
+	close(err[0]);
+	return {"", plainnewlines(errors),
+	        !ended               ? -1
+	        : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
+	                             : 128 + WTERMSIG(wstatus)};
 }
 
 Outcome runprogram(const std::string &input, const char *outpath)

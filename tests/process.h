@@ -26,8 +26,10 @@ struct Outcome {
 Outcome runprogram(const std::string &input, const char *outpath = nullptr);
 
 // Runs the program on the given descriptors (-1 for a closed one), calling
-// during with its process while it runs; out is left empty.
+// during with its process while it runs, and inchild in its process just
+// before it becomes the program; out is left empty.
 Outcome runwith(int in, int out,
-                const std::function<void(pid_t)> &during = {});
+                const std::function<void(pid_t)> &during = {},
+                const std::function<void()> &inchild = {});
 
 #endif

@@ -32,8 +32,11 @@ bool sameterminal(const termios &a, const termios &b)
 // In the job: take the terminal's foreground, as a shell does for a job
 // that it starts, then become the program.
 [[noreturn]] void runjob(std::initializer_list<Variable> environment,
+                         std::initializer_list<int> ignored,
                          std::vector<std::string> &command)
 {
+	for (int sig : ignored)
+		signal(sig, SIG_IGN);
 	setpgid(0, 0);
 	signal(SIGTTOU, SIG_IGN);
 	tcsetpgrp(STDIN_FILENO, getpid());
@@ -69,7 +72,8 @@ void PrintTo(const Ending &e, std::ostream *os)
 	*os << how[e.how] << e.value;
 }
 
-Terminal::Terminal(std::initializer_list<Variable> environment, bool raw)
+Terminal::Terminal(std::initializer_list<Variable> environment, bool raw,
+                   std::initializer_list<int> ignored)
 {
 	if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
 		throw std::runtime_error("openpty failed");
@@ -95,7 +99,7 @@ Terminal::Terminal(std::initializer_list<Variable> environment, bool raw)
 		pid_t job = fork();
 		if (job == 0) {
 			close(report[1]);
-			runjob(environment, command);
+			runjob(environment, ignored, command);
 		}
 		if (write(report[1], &job, sizeof job) != sizeof job)
 			_exit(126);
@@ -142,10 +146,20 @@ bool Terminal::waitsforakey()
 		termios now;
 		tcgetattr(slave, &now);
 		if (!(now.c_lflag & ICANON))
-			return waitpid(shell, nullptr, WNOHANG) == 0;
+			return !ended();
+		if (ended())
+			return false;
 		readsome(10);
 	}
 	return false;
+}
+
+// Whether the program has ended, leaving its status to be collected.
+bool Terminal::ended()
+{
+	siginfo_t info{};
+	return waitid(P_PID, id_t(shell), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+	    info.si_pid == shell;
 }
 
 bool Terminal::stopped()
@@ -196,6 +210,23 @@ bool Terminal::settingsrestored()
 	termios after;
 	tcgetattr(slave, &after);
 	return sameterminal(before, after);
+}
+
+std::string Terminal::unread()
+{
+	termios now, nowait;
+	tcgetattr(slave, &now);
+	nowait = now;
+	nowait.c_lflag &= ~tcflag_t(ICANON);
+	nowait.c_cc[VMIN] = 0;
+	nowait.c_cc[VTIME] = 0;
+	tcsetattr(slave, TCSANOW, &nowait);
+	std::string s;
+	char buffer[256];
+	for (ssize_t n; (n = read(slave, buffer, sizeof buffer)) > 0;)
+		s.append(buffer, size_t(n));
+	tcsetattr(slave, TCSANOW, &now);
+	return s;
 }
 
 bool Terminal::readsome(int milliseconds)

@@ -45,16 +45,18 @@ void PrintTo(const Ending &e, std::ostream *os);
 class Terminal {
 public:
 	// A raw terminal passes every byte on as typed, as an emulated Windows
-	// console wants it.
+	// console wants it.  The signals in ignored are ignored when the program
+	// starts, as nohup does for SIGHUP.
 	explicit Terminal(std::initializer_list<Variable> environment = {},
-	                  bool raw = false);
+	                  bool raw = false, std::initializer_list<int> ignored = {});
 	~Terminal();
 
 	// Reads until text has appeared since the last thing expected; throws
 	// when it does not come.
 	void expect(const std::string &text);
 	void type(const std::string &keys);
-	// Waits until the program has switched its terminal to single keys.
+	// Waits until the program has switched its terminal to single keys;
+	// false if it ends first.
 	bool waitsforakey();
 	// Waits until the program has stopped, as after Ctrl-Z.
 	bool stopped();
@@ -64,12 +66,16 @@ public:
 	// Types the key again and again until the program ends.
 	Ending pressuntilexit(const std::string &key);
 	bool settingsrestored();
+	// What was typed and is still waiting to be read, once the program has
+	// ended.
+	std::string unread();
 
 	pid_t pid = -1; // the program
 	std::string seen;
 
 private:
 	bool readsome(int milliseconds);
+	bool ended();
 
 	pid_t shell = -1;
 	int master = -1, slave = -1;

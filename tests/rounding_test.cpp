@@ -72,6 +72,12 @@ const Crafted crafted[] = {
 	{7, 584.65, 0x1.ff91999999999p+11},
 	{0x1.ff91999999999p+11, 0.9, 0x1.cc6970a3d70a4p+11},
 	{-0x1.ff91999999999p+11, 0.9, -0x1.cc6970a3d70a4p+11},
+	{0x1.fffffffffffffp+0, 0x1.0000000000002p+0, 0x1.0000000000002p+1},
+	// The first rounding carries into a new bit, here and at both ends of
+	// the range.
+	{0x1.fffffffffffffp+0, 0x1.0000000000001p+0, 0x1p+1},
+	{0x1.fffffffffffffp+1023, 0x1.0000000000001p+0, HUGE_VAL},
+	{-0x1.fffffffffffffp-600, 0x1.0000000000001p-423, -0x1p-1022},
 	// Halfway below the smallest subnormal goes to zero, 1.5 quanta to 2.
 	{0x1p-600, 0x1p-475, 0.0},
 	{0x1.8p-600, 0x1p-475, 0x1p-1074},

@@ -3,6 +3,15 @@
 #include <csignal>
 #include <string>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include "process.h"
 #include "pty.h"
 
 namespace {
@@ -38,6 +47,65 @@ TEST(terminal, coloursfallbetweenthetexts)
 	              "The sum after discount: 53.973\r\n\r\n" + closing +
 	              "Press any key to continue . . . \r\n");
 	EXPECT_TRUE(t.settingsrestored());
+}
+
+// After a number that cannot be read, the error in its colour, then the
+// prompt again in its own.
+TEST(terminal, coloursafteranunreadablenumber)
+{
+	Terminal t;
+	t.expect("-->: ");
+	t.type("abc\n");
+	t.expect("-->: ");
+	t.type("1\n");
+	t.expect("item: ");
+	t.type("x\n");
+	t.expect("item: ");
+	t.type("2 3\n");
+	t.expect("n=no dis.)\r\n");
+	t.type("\004");
+	EXPECT_EQ(t.ending(), exitedwith(1));
+	EXPECT_EQ(t.seen,
+	          prompt + "How many things is the customer buying?\r\n-->: abc\r\n" +
+	              error + "Invalid input!\a\r\n" + prompt + "-->: 1\r\n" + prompt +
+	              "Enter the price of the item: x\r\n" + error +
+	              "Invalid input!\a\r\n" + prompt +
+	              "Enter the price of the item: 2 3\r\nEnter the quantity: " +
+	              result + "The sum: 6\r\n" + question +
+	              "Discount? (1=10% / 5=50% / n=no dis.)\r\n" + closing +
+	              "checkout: input ended before the checkout was complete\r\n");
+}
+
+struct End {
+	const char *where;
+	const char *keys; // typed before the input ends
+	std::string tail; // the end of what the terminal shows
+};
+
+const std::string ended = "checkout: input ended before the checkout was complete\r\n";
+
+// Wherever the input ends, the line that the program leaves open is ended
+// and the closing colour is set before it goes.
+const End ends[] = {
+	{"at the count", "", "-->: " + closing + "\r\n" + ended},
+	{"at the price", "1\n", "item: " + closing + "\r\n" + ended},
+	{"at the quantity", "1\n2\n", "quantity: " + closing + "\r\n" + ended},
+	{"at the choice", "1\n2 3\nx\n",
+	 "n=no dis.)\r\n" + result + error + "Invalid input!\a\r\n" + question + closing + ended},
+};
+
+TEST(terminal, endofinput)
+{
+	for (const End &e : ends) {
+		SCOPED_TRACE(e.where);
+		Terminal t;
+		t.expect("-->: ");
+		t.type(e.keys);
+		t.type("\004");
+		EXPECT_EQ(t.ending(), exitedwith(1));
+		ASSERT_GE(t.seen.size(), e.tail.size());
+		EXPECT_EQ(t.seen.substr(t.seen.size() - e.tail.size()), e.tail);
+	}
 }
 
 struct Death {
@@ -76,7 +144,8 @@ TEST(terminal, signalrestoresthesettings)
 }
 
 // Ctrl-Z at the pause gives the shell its terminal back as it was; fg
-// takes the one-key mode again, and a key then ends the wait.
+// takes the one-key mode again, as often as it happens, and a key then
+// ends the wait.
 TEST(terminal, suspendedatthepause)
 {
 	Terminal t;
@@ -84,13 +153,53 @@ TEST(terminal, suspendedatthepause)
 	t.type("0\n");
 	t.expect("Press any key to continue . . . ");
 	ASSERT_TRUE(t.waitsforakey());
-	t.type("\032");
-	ASSERT_TRUE(t.stopped());
-	EXPECT_TRUE(t.settingsrestored());
-	t.resume();
-	ASSERT_TRUE(t.waitsforakey());
+	for (int i = 0; i < 2; i++) {
+		t.type("\032");
+		ASSERT_TRUE(t.stopped());
+		EXPECT_TRUE(t.settingsrestored());
+		t.resume();
+		ASSERT_TRUE(t.waitsforakey());
+	}
 	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
+	EXPECT_TRUE(t.settingsrestored());
+}
+
+// Signals that were ignored when the program started, as nohup ignores
+// SIGHUP, stay ignored at the pause, where it catches the others.
+TEST(terminal, ignoredsignalsstayignored)
+{
+	for (const Death &d : deaths) {
+		SCOPED_TRACE(d.name);
+		Terminal t({}, false, {d.signal, SIGTSTP});
+		t.expect("-->: ");
+		t.type("0\n");
+		t.expect("Press any key to continue . . . ");
+		ASSERT_TRUE(t.waitsforakey());
+		if (d.keys)
+			t.type(d.keys);
+		else
+			kill(t.pid, d.signal);
+		t.type("\032");
+		t.type("k");
+		EXPECT_EQ(t.ending(), exitedwith(0));
+		EXPECT_TRUE(t.settingsrestored());
+	}
+}
+
+// Only a key typed once the pause has begun ends it: not one typed ahead,
+// and of a key that sends several bytes, such as an arrow, nothing is left
+// for the shell.
+TEST(terminal, thepausetakesonenewkey)
+{
+	Terminal t;
+	t.expect("-->: ");
+	t.type("0\nk");
+	t.expect("Press any key to continue . . . ");
+	ASSERT_TRUE(t.waitsforakey()) << "a key typed ahead ended the pause";
+	t.type("\033[A");
+	EXPECT_EQ(t.ending(), exitedwith(0));
+	EXPECT_EQ(t.unread(), "");
 	EXPECT_TRUE(t.settingsrestored());
 }
 
@@ -120,6 +229,57 @@ TEST(terminal, colouronlywhenwanted)
 		EXPECT_EQ(t.ending(), exitedwith(0));
 		EXPECT_EQ(t.seen.find('\033') != std::string::npos, s.coloured);
 	}
+}
+
+// Whether colour is written when only one of standard input and output is
+// a terminal, the other a file.
+bool colouredwith(bool outputonterminal)
+{
+	int master, slave;
+	if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+		throw std::runtime_error("openpty failed");
+	FILE *file = std::tmpfile();
+	if (!outputonterminal) {
+		// On a terminal, input arrives typed; the pause then wants a key.
+		if (write(master, "0\n", 2) != 2)
+			throw std::runtime_error("cannot type");
+	} else {
+		std::fputs("0\n", file);
+		std::rewind(file);
+	}
+	setenv("TERM", "xterm", 1);
+	unsetenv("NO_COLOR");
+	Outcome o = runwith(outputonterminal ? fileno(file) : slave,
+	                    outputonterminal ? slave : fileno(file), [&](pid_t) {
+		if (outputonterminal)
+			return;
+		for (termios t{}; tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON);)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		if (write(master, "k", 1) != 1)
+			throw std::runtime_error("cannot type");
+	});
+	std::string out;
+	char buffer[4096];
+	if (outputonterminal) {
+		ssize_t n = read(master, buffer, sizeof buffer);
+		out.assign(buffer, size_t(n > 0 ? n : 0));
+	} else {
+		std::rewind(file);
+		for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+			out.append(buffer, n);
+	}
+	std::fclose(file);
+	close(master);
+	close(slave);
+	if (o.status != 0 || out.find("How many things") == std::string::npos)
+		throw std::runtime_error("the session did not run");
+	return out.find('\033') != std::string::npos;
+}
+
+TEST(terminal, colourfollowsstandardoutput)
+{
+	EXPECT_TRUE(colouredwith(true));
+	EXPECT_FALSE(colouredwith(false));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #ifndef TRANSCRIPTS_H
 #define TRANSCRIPTS_H
 
+#include <cstring>
 #include <string>
 
 // Whole sessions: the bytes on standard input, and the exact bytes on
@@ -26,6 +27,26 @@ inline std::string discounted(const std::string &total)
 	return "The sum after discount: " + total + "\n\n";
 }
 
+// Every byte that is neither a discount key nor white space, which the
+// choice skips.  Ctrl-Z is left out: a Windows program reads it as the end
+// of its input.
+inline std::string otherkeys()
+{
+	std::string keys;
+	for (int c = 1; c < 256; c++)
+		if (!std::strchr("15nN \t\n\v\f\r\032", c))
+			keys += char(c);
+	return keys + '\0';
+}
+
+inline std::string times(int n, const std::string &text)
+{
+	std::string s;
+	for (int i = 0; i < n; i++)
+		s += text;
+	return s;
+}
+
 struct Transcript {
 	const char *name;
 	std::string input;
@@ -42,6 +63,8 @@ inline const Transcript table[] = {
 	 ask + sum("1") + sum("4") + presskey, 0},
 	{"halfway after the first rounding", "1\n584.65\n7\n1\n",
 	 ask + sum("4092.55") + discounted("3683.3") + presskey, 0},
+	{"line total rounded twice", "1\n0.995\n2073\nn\n",
+	 ask + sum("2062.64") + presskey, 0},
 	{"exponent price", "1\n2.5e6\n1\n5\n",
 	 ask + sum("2.5e+06") + discounted("1.25e+06") + presskey, 0},
 	{"negative amounts", "1\n-2.5\n4\n1\n",
@@ -65,6 +88,8 @@ inline const Transcript table[] = {
 	 ask + sum("1") + invalid + discounted("0.9") + presskey, 0},
 	{"two invalid choices on a line", "1\n1\n1\nxy\n5\n",
 	 ask + sum("1") + invalid + invalid + discounted("0.5") + presskey, 0},
+	{"every other key is invalid", "1\n1\n1\n" + otherkeys() + "\nN\n",
+	 ask + sum("1") + times(int(otherkeys().size()), invalid) + presskey, 0},
 	{"leftover digit is the next price", "2\n19.99\n3\n10\n5\nn\n",
 	 ask + sum("59.97") + discounted("53.973") + sum("0") + presskey, 0},
 	{"leftover after n is the next price", "2\n1\n1\nn5\n2\nn\n",
