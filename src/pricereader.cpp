@@ -8,7 +8,7 @@
 
 namespace {
 
-// A double's halfway points need at most 767 significant decimal digits, so
+// A double's halfway points need at most 768 significant decimal digits, so
 // 800 digits and a mark for any non-zero digit dropped after them round
 // exactly as the whole number does.
 const std::size_t keep = 800;
