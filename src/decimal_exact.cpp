@@ -1,5 +1,6 @@
 #include "decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -54,17 +55,13 @@ natural shifted(const natural &n, int bits)
 	return s;
 }
 
-int compare(natural a, natural b)
+int compare(const natural &a, const natural &b)
 {
-	while (!a.empty() && a.back() == 0)
-		a.pop_back();
-	while (!b.empty() && b.back() == 0)
-		b.pop_back();
-	if (a.size() != b.size())
-		return a.size() < b.size() ? -1 : 1;
-	for (std::size_t i = a.size(); i-- > 0;)
-		if (a[i] != b[i])
-			return a[i] < b[i] ? -1 : 1;
+	for (std::size_t i = std::max(a.size(), b.size()); i-- > 0;) {
+		uint32_t x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+		if (x != y)
+			return x < y ? -1 : 1;
+	}
 	return 0;
 }
 
@@ -78,30 +75,33 @@ natural poweroften(long long n)
 	return p;
 }
 
+// A positive double as m * 2^q.
+struct Binary {
+	uint64_t m;
+	int q;
+};
+
+Binary binary(uint64_t bits)
+{
+	int field = int(bits >> 52);
+	uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+	if (field == 0)
+		return {fraction, -1074};
+	return {fraction | uint64_t(1) << 52, field - 1075};
+}
+
 // The number is numerator / denominator.
 struct Exact {
 	natural numerator, denominator;
 
 	// The sign of the number minus m * 2^q.
-	int versus(uint64_t m, int q) const
+	int versus(Binary b) const
 	{
-		natural scaled{uint32_t(m), uint32_t(m >> 32)};
-		return compare(shifted(numerator, q < 0 ? -q : 0),
-		               shifted(multiply(denominator, scaled), q > 0 ? q : 0));
+		natural m{uint32_t(b.m), uint32_t(b.m >> 32)};
+		return compare(shifted(numerator, b.q < 0 ? -b.q : 0),
+		               shifted(multiply(denominator, m), b.q > 0 ? b.q : 0));
 	}
 };
-
-// A double's bits as m * 2^q.
-void split(uint64_t bits, uint64_t &m, int &q)
-{
-	int field = int(bits >> 52);
-	m = bits & ((uint64_t(1) << 52) - 1);
-	q = -1074;
-	if (field) {
-		m |= uint64_t(1) << 52;
-		q = field - 1075;
-	}
-}
 
 } // namespace
 
@@ -130,20 +130,18 @@ bool decimaltodouble(const char *text, const char *end, double &value)
 		x.denominator = poweroften(-exponent);
 
 	// Halfway between the largest double and 2^1024 rounds to even, up.
-	if (x.versus((uint64_t(1) << 54) - 1, 970) >= 0)
+	if (x.versus({(uint64_t(1) << 54) - 1, 970}) >= 0)
 		return false;
 
 	// The largest double not above the number, by its bits, which order
 	// positive doubles as they order the values.
-	uint64_t below = 0, above = uint64_t(0x7ff) << 52, m;
-	int q;
+	uint64_t below = 0, above = uint64_t(0x7ff) << 52;
 	while (above - below > 1) {
 		uint64_t middle = below + (above - below) / 2;
-		split(middle, m, q);
-		(x.versus(m, q) >= 0 ? below : above) = middle;
+		(x.versus(binary(middle)) >= 0 ? below : above) = middle;
 	}
-	split(below, m, q);
-	int half = x.versus(2 * m + 1, q - 1);
+	Binary b = binary(below);
+	int half = x.versus({2 * b.m + 1, b.q - 1});
 	uint64_t bits = below + (half > 0 || (half == 0 && (below & 1)));
 	std::memcpy(&value, &bits, sizeof value);
 	return true;
