@@ -333,6 +333,8 @@ const Known known[] = {
 	{exact(1, -1075), value(0)},
 	{exact(1, -1075) + tail + "1", value(0x1p-1074)},
 	{exact(3, -1075), value(0x1p-1073)},
+	{exact((uint64_t(1) << 53) - 1, 971), value(DBL_MAX)},
+	{exact((uint64_t(1) << 53) - 1, 971) + "." + tail + "1", value(DBL_MAX)},
 	{exact((uint64_t(1) << 54) - 1, 970), failed(DBL_MAX)},
 	{exact((uint64_t(1) << 54) - 3, 970) + "." + tail + "1", value(DBL_MAX)},
 	{exact(0x1ffffffffffffd, -1080) + "000" + tail + "7 9", value(0x1p-1027, " 9")},
