@@ -292,6 +292,9 @@ const Known known[] = {
 	{"1e5.5", value(100000, ".5")},
 	{"0x10", value(0, "x10")},
 	{"12abc", value(12, "abc")},
+	{"12:30", value(12, ":30")},
+	{"1/2", value(1, "/2")},
+	{"1e:5", failed(0, ":5")},
 	{"2.5e", failed(0)},
 	{"2.5e+", failed(0)},
 	{"2.5e+x", failed(0, "x")},
@@ -355,7 +358,7 @@ TEST(pricereader, readsknownvalues)
 TEST(pricereader, roundscorrectlyonrandomtext)
 {
 	std::mt19937 rng(1215);
-	const char alphabet[] = "0123456789.eE+- x";
+	const char alphabet[] = "0123456789.eE+- x/:";
 	for (int i = 0; i < 200000; i++) {
 		std::string text(rng() % 24, ' ');
 		for (char &c : text)
