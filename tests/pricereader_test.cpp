@@ -332,6 +332,7 @@ const Known known[] = {
 	{"9007199254740993", value(0x1p+53)},
 	{"9007199254740993." + tail, value(0x1p+53)},
 	{"9007199254740993." + tail + "1", value(0x1.0000000000001p+53)},
+	{"9007199254740993." + tail + "1000", value(0x1.0000000000001p+53)},
 	{halfwaybelowone, value(1)},
 	{exact(1, -1075), value(0)},
 	{exact(1, -1075) + tail + "1", value(0x1p-1074)},
@@ -384,7 +385,7 @@ TEST(pricereader, roundscorrectlyonlongnumbers)
 // beyond its last.
 std::string above(const std::string &number)
 {
-	return number + (number.find('.') == std::string::npos ? "." : "") + tail + "1";
+	return number + (number.find('.') == std::string::npos ? "." : "") + tail + "10";
 }
 
 std::string below(std::string number)
