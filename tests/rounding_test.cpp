@@ -73,11 +73,19 @@ const Crafted crafted[] = {
 	{0x1.ff91999999999p+11, 0.9, 0x1.cc6970a3d70a4p+11},
 	{-0x1.ff91999999999p+11, 0.9, -0x1.cc6970a3d70a4p+11},
 	{0x1.fffffffffffffp+0, 0x1.0000000000002p+0, 0x1.0000000000002p+1},
-	// The first rounding carries into a new bit, here and at both ends of
-	// the range.
+	// The first rounding carries up to the halfway point, here and at both
+	// ends of the range.
 	{0x1.fffffffffffffp+0, 0x1.0000000000001p+0, 0x1p+1},
 	{0x1.fffffffffffffp+1023, 0x1.0000000000001p+0, HUGE_VAL},
 	{-0x1.fffffffffffffp-600, 0x1.0000000000001p-423, -0x1p-1022},
+	// The first rounding carries out of the top bit.
+	{0x1.6a09e6aef907fp+0, 0x1.6a09e620ee71bp+0, 0x1p+1},
+	{0x1.6a09e6aef907fp-600, 0x1.6a09e620ee71bp-424, 0x1p-1023},
+	// Just above halfway by no more than the lowest bit of one partial
+	// product: up, not to even.
+	{0x1.4d3c1f28824e7p+0, 0x1.a5cd7p+0, 0x1.1287a5166fae9p+1},
+	{0x1.a5cd7p+0, 0x1.4d3c1f28824e7p+0, 0x1.1287a5166fae9p+1},
+	{0x1.fc99dbf007193p+0, 0x1.23c416b0d549bp+0, 0x1.21d43bf16321bp+1},
 	// Halfway below the smallest subnormal goes to zero, 1.5 quanta to 2.
 	{0x1p-600, 0x1p-475, 0.0},
 	{0x1.8p-600, 0x1p-475, 0x1p-1074},
