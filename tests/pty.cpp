@@ -72,15 +72,15 @@ void PrintTo(const Ending &e, std::ostream *os)
 	*os << how[e.how] << e.value;
 }
 
-Terminal::Terminal(std::initializer_list<Variable> environment, bool raw,
-                   std::initializer_list<int> ignored)
+Terminal::Terminal(std::initializer_list<Variable> environment,
+                   void (*settings)(termios *), std::initializer_list<int> ignored)
 {
 	if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
 		throw std::runtime_error("openpty failed");
-	if (raw) {
+	if (settings) {
 		termios t;
 		tcgetattr(slave, &t);
-		cfmakeraw(&t);
+		settings(&t);
 		tcsetattr(slave, TCSANOW, &t);
 	}
 	tcgetattr(slave, &before);

@@ -44,11 +44,13 @@ void PrintTo(const Ending &e, std::ostream *os);
 // program ends.
 class Terminal {
 public:
-	// A raw terminal passes every byte on as typed, as an emulated Windows
-	// console wants it.  The signals in ignored are ignored when the program
-	// starts, as nohup does for SIGHUP.
+	// The settings, if given, change the terminal's before the program
+	// starts: cfmakeraw passes every byte on as typed, as an emulated
+	// Windows console wants it.  The signals in ignored are ignored when the
+	// program starts, as nohup does for SIGHUP.
 	explicit Terminal(std::initializer_list<Variable> environment = {},
-	                  bool raw = false, std::initializer_list<int> ignored = {});
+	                  void (*settings)(termios *) = nullptr,
+	                  std::initializer_list<int> ignored = {});
 	~Terminal();
 
 	// Reads until text has appeared since the last thing expected; throws

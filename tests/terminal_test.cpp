@@ -171,7 +171,7 @@ TEST(terminal, ignoredsignalsstayignored)
 {
 	for (const Death &d : deaths) {
 		SCOPED_TRACE(d.name);
-		Terminal t({}, false, {d.signal, SIGTSTP});
+		Terminal t({}, nullptr, {d.signal, SIGTSTP});
 		t.expect("-->: ");
 		t.type("0\n");
 		t.expect("Press any key to continue . . . ");
@@ -198,6 +198,24 @@ TEST(terminal, thepausetakesonenewkey)
 	t.expect("Press any key to continue . . . ");
 	ASSERT_TRUE(t.waitsforakey()) << "a key typed ahead ended the pause";
 	t.type("\033[A");
+	EXPECT_EQ(t.ending(), exitedwith(0));
+	EXPECT_EQ(t.unread(), "");
+	EXPECT_TRUE(t.settingsrestored());
+}
+
+// A terminal whose reads return at once, however little has been typed
+// (stty min 0), as a program may leave it.
+TEST(terminal, thepausewaitswhatevertheterminalwasset)
+{
+	Terminal t({}, [](termios *s) {
+		s->c_cc[VMIN] = 0;
+		s->c_cc[VTIME] = 0;
+	});
+	t.expect("-->: ");
+	t.type("0\n");
+	t.expect("Press any key to continue . . . ");
+	ASSERT_TRUE(t.waitsforakey()) << "the pause ended without a key";
+	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
 	EXPECT_EQ(t.unread(), "");
 	EXPECT_TRUE(t.settingsrestored());

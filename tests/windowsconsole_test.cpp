@@ -22,7 +22,7 @@ std::string withoutcursor(std::string s)
 // raw, so Enter is a carriage return, and it does not pass the bell on.
 TEST(windowsconsole, attributesbecomecolours)
 {
-	Terminal t({}, true);
+	Terminal t({}, cfmakeraw);
 	t.expect("-->: ");
 	t.type("1\r");
 	t.expect("Enter the price of the item: ");
