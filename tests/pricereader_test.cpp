@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "pricereader.h"
 
 // The reading is checked against values known to be right, never against a
@@ -17,20 +17,6 @@
 // for any text, exact decimal arithmetic that proves the double the nearest.
 
 namespace {
-
-uint64_t bitsof(double d)
-{
-	uint64_t u;
-	std::memcpy(&u, &d, sizeof u);
-	return u;
-}
-
-double doubleof(uint64_t u)
-{
-	double d;
-	std::memcpy(&d, &u, sizeof d);
-	return d;
-}
 
 struct Reading {
 	uint64_t bits;

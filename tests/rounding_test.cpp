@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <random>
 
+#include "bits.h"
 #include "product.h"
 
 namespace {
@@ -19,20 +19,6 @@ const bool extended = std::numeric_limits<long double>::digits == 64;
 double extendedproduct(double a, double b)
 {
 	return static_cast<double>(static_cast<long double>(a) * b);
-}
-
-uint64_t bitsof(double d)
-{
-	uint64_t u;
-	std::memcpy(&u, &d, sizeof u);
-	return u;
-}
-
-double doubleof(uint64_t u)
-{
-	double d;
-	std::memcpy(&d, &u, sizeof d);
-	return d;
 }
 
 // Equal to the bit, but any NaN matches any other.

@@ -20,6 +20,16 @@ const std::string prompt = "\033[94;40m", result = "\033[92;40m",
                   question = "\033[95;40m", error = "\033[91;40m",
                   closing = "\033[96;40m";
 
+// Buys nothing, which leads straight to the pause, and waits until the
+// program takes single keys.  Keys typed ahead come after the count.
+bool atthepause(Terminal &t, const std::string &ahead = "")
+{
+	t.expect("-->: ");
+	t.type("0\n" + ahead);
+	t.expect("Press any key to continue . . . ");
+	return t.waitsforakey();
+}
+
 TEST(terminal, coloursfallbetweenthetexts)
 {
 	Terminal t;
@@ -128,12 +138,10 @@ TEST(terminal, signalrestoresthesettings)
 			SCOPED_TRACE(std::string(d.name) + (atpause ? " at the pause"
 			                                            : " at a read"));
 			Terminal t;
-			t.expect("-->: ");
-			if (atpause) {
-				t.type("0\n");
-				t.expect("Press any key to continue . . . ");
-				ASSERT_TRUE(t.waitsforakey());
-			}
+			if (atpause)
+				ASSERT_TRUE(atthepause(t));
+			else
+				t.expect("-->: ");
 			if (d.keys)
 				t.type(d.keys);
 			else
@@ -149,10 +157,7 @@ TEST(terminal, signalrestoresthesettings)
 TEST(terminal, suspendedatthepause)
 {
 	Terminal t;
-	t.expect("-->: ");
-	t.type("0\n");
-	t.expect("Press any key to continue . . . ");
-	ASSERT_TRUE(t.waitsforakey());
+	ASSERT_TRUE(atthepause(t));
 	for (int i = 0; i < 2; i++) {
 		t.type("\032");
 		ASSERT_TRUE(t.stopped());
@@ -172,10 +177,7 @@ TEST(terminal, ignoredsignalsstayignored)
 	for (const Death &d : deaths) {
 		SCOPED_TRACE(d.name);
 		Terminal t({}, nullptr, {d.signal, SIGTSTP});
-		t.expect("-->: ");
-		t.type("0\n");
-		t.expect("Press any key to continue . . . ");
-		ASSERT_TRUE(t.waitsforakey());
+		ASSERT_TRUE(atthepause(t));
 		if (d.keys)
 			t.type(d.keys);
 		else
@@ -193,10 +195,7 @@ TEST(terminal, ignoredsignalsstayignored)
 TEST(terminal, thepausetakesonenewkey)
 {
 	Terminal t;
-	t.expect("-->: ");
-	t.type("0\nk");
-	t.expect("Press any key to continue . . . ");
-	ASSERT_TRUE(t.waitsforakey()) << "a key typed ahead ended the pause";
+	ASSERT_TRUE(atthepause(t, "k")) << "a key typed ahead ended the pause";
 	t.type("\033[A");
 	EXPECT_EQ(t.ending(), exitedwith(0));
 	EXPECT_EQ(t.unread(), "");
@@ -211,10 +210,7 @@ TEST(terminal, thepausewaitswhatevertheterminalwasset)
 		s->c_cc[VMIN] = 0;
 		s->c_cc[VTIME] = 0;
 	});
-	t.expect("-->: ");
-	t.type("0\n");
-	t.expect("Press any key to continue . . . ");
-	ASSERT_TRUE(t.waitsforakey()) << "the pause ended without a key";
+	ASSERT_TRUE(atthepause(t)) << "the pause ended without a key";
 	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
 	EXPECT_EQ(t.unread(), "");
@@ -239,10 +235,7 @@ TEST(terminal, colouronlywhenwanted)
 		SCOPED_TRACE(std::string(s.variable.name) + "=" +
 		             (s.variable.value ? s.variable.value : "(unset)"));
 		Terminal t({s.variable});
-		t.expect("-->: ");
-		t.type("0\n");
-		t.expect("Press any key to continue . . . ");
-		ASSERT_TRUE(t.waitsforakey());
+		ASSERT_TRUE(atthepause(t));
 		t.type("\n");
 		EXPECT_EQ(t.ending(), exitedwith(0));
 		EXPECT_EQ(t.seen.find('\033') != std::string::npos, s.coloured);
