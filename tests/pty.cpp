@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +229,30 @@ std::string Terminal::unread()
 		s.append(buffer, size_t(n));
 	tcsetattr(slave, TCSANOW, &now);
 	return s;
+}
+
+Ending Terminal::hangup()
+{
+	// The shell dies of the hangup and the program outlives it: become the
+	// program's parent then, to see it end.  The shell is stopped first, so
+	// that it cannot take the program's status before it dies.
+	prctl(PR_SET_CHILD_SUBREAPER, 1);
+	kill(shell, SIGSTOP);
+	waitpid(shell, nullptr, WUNTRACED);
+	close(master);
+	master = -1;
+	waitpid(shell, nullptr, 0);
+	shell = -1;
+	int wstatus;
+	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
+		if (waitpid(pid, &wstatus, WNOHANG) == pid)
+			return WIFEXITED(wstatus) ? exitedwith(WEXITSTATUS(wstatus))
+			                          : killedby(WTERMSIG(wstatus));
+		std::this_thread::sleep_for(10ms);
+	}
+	kill(pid, SIGKILL);
+	waitpid(pid, nullptr, 0);
+	return {Ending::running, 0};
 }
 
 bool Terminal::readsome(int milliseconds)

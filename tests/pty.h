@@ -71,6 +71,9 @@ public:
 	// What was typed and is still waiting to be read, once the program has
 	// ended.
 	std::string unread();
+	// Closes the terminal, as when its window is closed, and tells how the
+	// program ended; its shell dies of the hangup.
+	Ending hangup();
 
 	pid_t pid = -1; // the program
 	std::string seen;

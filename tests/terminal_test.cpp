@@ -217,6 +217,23 @@ TEST(terminal, thepausewaitswhatevertheterminalwasset)
 	EXPECT_TRUE(t.settingsrestored());
 }
 
+// Closing the terminal of a program that ignores hangups (nohup) ends the
+// pause, also when the program is suspended at the time: its stopped job is
+// orphaned then and told to go on.
+TEST(terminal, hangupendsthepause)
+{
+	for (bool suspended : {false, true}) {
+		SCOPED_TRACE(suspended ? "suspended" : "waiting");
+		Terminal t({}, nullptr, {SIGHUP});
+		ASSERT_TRUE(atthepause(t));
+		if (suspended) {
+			t.type("\032");
+			ASSERT_TRUE(t.stopped());
+		}
+		EXPECT_EQ(t.hangup(), exitedwith(2));
+	}
+}
+
 struct Setting {
 	Variable variable;
 	bool coloured;
