@@ -224,7 +224,10 @@ TEST(terminal, hangupendsthepause)
 {
 	for (bool suspended : {false, true}) {
 		SCOPED_TRACE(suspended ? "suspended" : "waiting");
-		Terminal t({}, nullptr, {SIGHUP});
+		// A sanitized build's leak check at exit stops the program's threads
+		// from a helper process, which can wait for ever once the hangup
+		// has orphaned the job; leaks are not what this is about.
+		Terminal t({{"ASAN_OPTIONS", "detect_leaks=0"}}, nullptr, {SIGHUP});
 		ASSERT_TRUE(atthepause(t));
 		if (suspended) {
 			t.type("\032");
