@@ -219,7 +219,8 @@ TEST(terminal, thepausewaitswhatevertheterminalwasset)
 
 // Closing the terminal of a program that ignores hangups (nohup) ends the
 // pause, also when the program is suspended at the time: its stopped job is
-// orphaned then and told to go on.
+// orphaned then and told to go on.  The line that ends the pause can no
+// longer be written, hence status 2.
 TEST(terminal, hangupendsthepause)
 {
 	for (bool suspended : {false, true}) {
