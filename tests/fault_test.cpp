@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -10,10 +9,10 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "process.h"
+#include "pty.h"
 #include "transcripts.h"
 
 namespace {
@@ -26,28 +25,6 @@ std::string items(int n)
 	for (int i = 0; i < n; i++)
 		input += "19.99 3 1\n";
 	return input;
-}
-
-// An unnamed file that holds the bytes, open at its start.
-int filewith(const std::string &bytes)
-{
-	FILE *f = std::tmpfile();
-	std::fwrite(bytes.data(), 1, bytes.size(), f);
-	std::fflush(f);
-	int fd = dup(fileno(f));
-	std::fclose(f);
-	lseek(fd, 0, SEEK_SET);
-	return fd;
-}
-
-// Reads without moving the offset, which the program shares while it writes.
-std::string contents(int fd)
-{
-	std::string s;
-	char buffer[4096];
-	for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, off_t(s.size()))) > 0;)
-		s.append(buffer, size_t(n));
-	return s;
 }
 
 // Output to a full disk is in the transcript table, run for every build.
@@ -110,14 +87,7 @@ TEST(fault, outputfailingatthepause)
 		Outcome o = runwith(slave, out, [&](pid_t) {
 			if (!waits)
 				return;
-			for (int i = 0; i < 20000 && !waited; i++) {
-				termios t;
-				tcgetattr(slave, &t);
-				waited = !(t.c_lflag & ICANON);
-				std::this_thread::sleep_for(std::chrono::milliseconds(1));
-			}
-			if (write(master, "k", 1) != 1)
-				waited = false;
+			waited = singlekeys(slave) && write(master, "k", 1) == 1;
 		}, filelimit(limit));
 		EXPECT_EQ(o.status, 2);
 		EXPECT_EQ(o.err, unwritable);

@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -61,6 +62,27 @@ void drain(int fd, std::string &into)
 }
 
 } // namespace
+
+int filewith(const std::string &bytes)
+{
+	FILE *f = std::tmpfile();
+	std::fwrite(bytes.data(), 1, bytes.size(), f);
+	std::fflush(f);
+	int fd = dup(fileno(f));
+	std::fclose(f);
+	lseek(fd, 0, SEEK_SET);
+	return fd;
+}
+
+// Reads without moving the offset, which the program shares while it writes.
+std::string contents(int fd)
+{
+	std::string s;
+	char buffer[4096];
+	for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, off_t(s.size()))) > 0;)
+		s.append(buffer, size_t(n));
+	return s;
+}
 
 std::vector<std::string> programcommand()
 {

@@ -7,6 +7,11 @@
 #include <sys/types.h>
 #include <vector>
 
+// An unnamed file that holds the bytes, open at its start.
+int filewith(const std::string &bytes);
+// All that the file holds.
+std::string contents(int fd);
+
 // The program under test: CHECKOUT_EXE, started through CHECKOUT_LAUNCHER
 // (such as an emulator) when that is set.
 std::vector<std::string> programcommand();

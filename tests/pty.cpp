@@ -31,6 +31,12 @@ bool sameterminal(const termios &a, const termios &b)
 	    std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
 }
 
+Ending endingof(int wstatus)
+{
+	return WIFEXITED(wstatus) ? exitedwith(WEXITSTATUS(wstatus))
+	                          : killedby(WTERMSIG(wstatus));
+}
+
 // In the job: take the terminal's foreground, as a shell does for a job
 // that it starts, then become the program.
 [[noreturn]] void runjob(std::initializer_list<Variable> environment,
@@ -67,6 +73,17 @@ bool sameterminal(const termios &a, const termios &b)
 }
 
 } // namespace
+
+bool singlekeys(int terminal)
+{
+	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
+		termios now;
+		if (tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ICANON))
+			return true;
+		std::this_thread::sleep_for(1ms);
+	}
+	return false;
+}
 
 void PrintTo(const Ending &e, std::ostream *os)
 {
@@ -197,8 +214,7 @@ Ending Terminal::pressuntilexit(const std::string &key)
 			while (readsome(0))
 				;
 			shell = -1;
-			return WIFEXITED(wstatus) ? exitedwith(WEXITSTATUS(wstatus))
-			                          : killedby(WTERMSIG(wstatus));
+			return endingof(wstatus);
 		}
 		if (!key.empty())
 			type(key);
@@ -246,8 +262,7 @@ Ending Terminal::hangup()
 	int wstatus;
 	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
 		if (waitpid(pid, &wstatus, WNOHANG) == pid)
-			return WIFEXITED(wstatus) ? exitedwith(WEXITSTATUS(wstatus))
-			                          : killedby(WTERMSIG(wstatus));
+			return endingof(wstatus);
 		std::this_thread::sleep_for(10ms);
 	}
 	kill(pid, SIGKILL);

@@ -13,6 +13,10 @@ struct Variable {
 	const char *value; // nullptr to unset it
 };
 
+// Waits until the program on this terminal has switched it to single keys;
+// false if that has not come within 20 s.
+bool singlekeys(int terminal);
+
 // How the program ended: the status it exited with, or the signal that
 // killed it, as its parent sees it.
 struct Ending {

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <string>
-
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <stdexcept>
+#include <string>
 
 #include <pty.h>
 #include <unistd.h>
@@ -270,37 +267,28 @@ bool colouredwith(bool outputonterminal)
 	int master, slave;
 	if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
 		throw std::runtime_error("openpty failed");
-	FILE *file = std::tmpfile();
-	if (!outputonterminal) {
-		// On a terminal, input arrives typed; the pause then wants a key.
-		if (write(master, "0\n", 2) != 2)
-			throw std::runtime_error("cannot type");
-	} else {
-		std::fputs("0\n", file);
-		std::rewind(file);
-	}
+	int file = filewith(outputonterminal ? "0\n" : "");
+	// On a terminal, input arrives typed; the pause then wants a key.
+	if (!outputonterminal && write(master, "0\n", 2) != 2)
+		throw std::runtime_error("cannot type");
 	setenv("TERM", "xterm", 1);
 	unsetenv("NO_COLOR");
-	Outcome o = runwith(outputonterminal ? fileno(file) : slave,
-	                    outputonterminal ? slave : fileno(file), [&](pid_t) {
+	Outcome o = runwith(outputonterminal ? file : slave,
+	                    outputonterminal ? slave : file, [&](pid_t) {
 		if (outputonterminal)
 			return;
-		for (termios t{}; tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON);)
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		if (write(master, "k", 1) != 1)
+		if (!singlekeys(slave) || write(master, "k", 1) != 1)
 			throw std::runtime_error("cannot type");
 	});
 	std::string out;
-	char buffer[4096];
 	if (outputonterminal) {
+		char buffer[4096];
 		ssize_t n = read(master, buffer, sizeof buffer);
 		out.assign(buffer, size_t(n > 0 ? n : 0));
 	} else {
-		std::rewind(file);
-		for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-			out.append(buffer, n);
+		out = contents(file);
 	}
-	std::fclose(file);
+	close(file);
 	close(master);
 	close(slave);
 	if (o.status != 0 || out.find("How many things") == std::string::npos)
