@@ -13,8 +13,15 @@ namespace {
 // exactly as the whole number does.
 const std::size_t keep = 800;
 
-// Saturates far beyond any exponent that a double can reach.
-const long long exponentcap = 1000000000;
+// The exponent typed stops growing once past this (so below 10^18), far
+// beyond any count of digits that a stream could deliver (years at a
+// gigabyte a second): its sum with the scale that the digits give is still
+// exact, and cannot overflow.
+const long long exponentcap = 100000000000000000;
+
+// Any decimal exponent beyond this gives infinity or zero, whatever the
+// digits.
+const long long outofrange = 1000000000;
 
 bool isdigit(char c)
 {
@@ -90,7 +97,7 @@ pricereader::iter_type pricereader::do_get(iter_type in, iter_type end,
 			scale--;
 		}
 		long long e = scale + exponent;
-		e = e < -exponentcap ? -exponentcap : e > exponentcap ? exponentcap : e;
+		e = e < -outofrange ? -outofrange : e > outofrange ? outofrange : e;
 		text[length++] = 'e';
 		char *last = std::to_chars(text + length, text + sizeof text, e).ptr;
 		if (!decimaltodouble(text, last, value)) {

@@ -6,7 +6,9 @@
 #include <iterator>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bits.h"
@@ -400,6 +402,68 @@ TEST(pricereader, roundscorrectlynearhalfwaypoints)
 		std::string half = exact(m, p);
 		for (const std::string &text : {half, above(half), below(half)})
 			ASSERT_TRUE(readsright(text)) << text;
+	}
+}
+
+// Text of any length, made while it is read: a head, one character
+// repeated so often, and a tail.
+class Longtext : public std::streambuf {
+public:
+	Longtext(std::string h, char r, long long n, std::string t)
+	    : head(std::move(h)), c(r), count(n), tail(std::move(t))
+	{
+	}
+
+protected:
+	int_type underflow() override
+	{
+		std::size_t n;
+		if (!head.empty()) {
+			n = head.copy(buffer, sizeof buffer);
+			head.clear();
+		} else if (count > 0) {
+			n = std::size_t(std::min<long long>(count, sizeof buffer));
+			std::fill_n(buffer, n, c);
+			count -= (long long)n;
+		} else {
+			n = tail.copy(buffer, sizeof buffer);
+			tail.clear();
+		}
+		if (n == 0)
+			return traits_type::eof();
+		setg(buffer, buffer, buffer + n);
+		return traits_type::to_int_type(buffer[0]);
+	}
+
+private:
+	std::string head;
+	char c;
+	long long count;
+	std::string tail;
+	char buffer[1 << 16];
+};
+
+// A billion digits move the point a billion places; an exponent beyond that
+// must still count in full.  Two billion characters take seconds, so other
+// targets, which share this arithmetic, leave it out.
+TEST(pricereader, addsanexponentbeyondabilliondigits)
+{
+	const long long zeros = 999999999;
+	const struct {
+		const char *end;
+		Reading reading;
+	} cases[] = {
+		{"1e1000000009", value(1e9)},
+		{"1e10000000000", failed(DBL_MAX)},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.end);
+		Longtext text("0.", '0', zeros, c.end);
+		std::istream in(&text);
+		usepricereader(in);
+		double v = untouched;
+		in >> v;
+		EXPECT_EQ((Reading{bitsof(v), in.fail(), in.eof(), ""}), c.reading);
 	}
 }
 
