@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -15,23 +13,15 @@
 
 namespace {
 
-std::string tempfile(const std::string &contents)
-{
-	char name[] = "/tmp/checkout-test-XXXXXX";
-	int fd = mkstemp(name);
-	if (fd < 0)
-		throw std::runtime_error("mkstemp failed");
-	if (write(fd, contents.data(), contents.size()) != ssize_t(contents.size()))
-		throw std::runtime_error("cannot write a temporary file");
-	close(fd);
-	return name;
-}
-
-std::string slurp(const std::string &path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// Closes the descriptor when it goes, also when a test throws.
+struct Descriptor {
+	int fd;
+	~Descriptor()
+	{
+		if (fd >= 0)
+			close(fd);
+	}
+};
 
 // Under an emulator of Windows a newline arrives as CR LF.
 std::string plainnewlines(std::string s)
@@ -66,10 +56,14 @@ void drain(int fd, std::string &into)
 int filewith(const std::string &bytes)
 {
 	FILE *f = std::tmpfile();
-	std::fwrite(bytes.data(), 1, bytes.size(), f);
-	std::fflush(f);
-	int fd = dup(fileno(f));
+	if (!f)
+		throw std::runtime_error("cannot make a temporary file");
+	bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
+	               std::fflush(f) == 0;
+	int fd = written ? dup(fileno(f)) : -1;
 	std::fclose(f);
+	if (fd < 0)
+		throw std::runtime_error("cannot write a temporary file");
 	lseek(fd, 0, SEEK_SET);
 	return fd;
 }
@@ -155,14 +149,12 @@ Outcome runwith(int in, int out, const std::function<void(pid_t)> &during,
 
 Outcome runprogram(const std::string &input, const char *outpath)
 {
-	std::string in = tempfile(input), out = tempfile("");
-	int infd = open(in.c_str(), O_RDONLY);
-	int outfd = open(outpath ? outpath : out.c_str(), O_WRONLY);
-	Outcome o = runwith(infd, outfd);
-	close(infd);
-	close(outfd);
-	o.out = plainnewlines(slurp(out));
-	unlink(in.c_str());
-	unlink(out.c_str());
+	Descriptor in{filewith(input)};
+	Descriptor out{outpath ? open(outpath, O_WRONLY) : filewith("")};
+	if (out.fd < 0)
+		throw std::runtime_error(std::string("cannot open ") + outpath);
+	Outcome o = runwith(in.fd, out.fd);
+	if (!outpath)
+		o.out = plainnewlines(contents(out.fd));
 	return o;
 }
