@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "process.h"
-#include "pty.h"
+#include "terminal.h"
 #include "transcripts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pty.h"
+#include "terminal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
-#ifndef PTY_H
-#define PTY_H
+#ifndef TERMINAL_H
+#define TERMINAL_H
 
 #include <initializer_list>
 #include <ostream>

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "process.h"
-#include "pty.h"
+#include "terminal.h"
 
 namespace {
 
@@ -54,6 +54,35 @@ TEST(terminal, coloursfallbetweenthetexts)
 	              "The sum after discount: 53.973\r\n\r\n" + closing +
 	              "Press any key to continue . . . \r\n");
 	EXPECT_TRUE(t.settingsrestored());
+}
+
+// Every item sets its colours anew, not only the first.
+TEST(terminal, colourseveryitem)
+{
+	Terminal t;
+	t.expect("-->: ");
+	t.type("2\n");
+	for (const char *choice : {"5\n", "n\n"}) {
+		t.expect("item: ");
+		t.type("2\n");
+		t.expect("quantity: ");
+		t.type("3\n");
+		t.expect("n=no dis.)\r\n");
+		t.type(choice);
+	}
+	t.expect("Press any key to continue . . . ");
+	ASSERT_TRUE(t.waitsforakey());
+	t.type("k");
+	EXPECT_EQ(t.ending(), exitedwith(0));
+	const std::string item = prompt + "Enter the price of the item: 2\r\n" +
+	                         "Enter the quantity: 3\r\n" + result +
+	                         "The sum: 6\r\n" + question +
+	                         "Discount? (1=10% / 5=50% / n=no dis.)\r\n";
+	EXPECT_EQ(t.seen,
+	          prompt + "How many things is the customer buying?\r\n-->: 2\r\n" +
+	              item + "5\r\n" + result + "The sum after discount: 3\r\n\r\n" +
+	              item + "n\r\n" + result + closing +
+	              "Press any key to continue . . . \r\n");
 }
 
 // After a number that cannot be read, the error in its colour, then the

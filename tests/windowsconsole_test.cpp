@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pty.h"
+#include "terminal.h"
 
 namespace {
 
@@ -18,13 +18,14 @@ std::string withoutcursor(std::string s)
 }
 
 // The console turns each attribute into a colour sequence when the next text
-// is drawn, and drops a change that no text followed.  It reads the terminal
+// is drawn, and drops a change that no text followed (the result colour
+// after n).  It reads the terminal
 // raw, so Enter is a carriage return, and it does not pass the bell on.
 TEST(windowsconsole, attributesbecomecolours)
 {
 	Terminal t({}, cfmakeraw);
 	t.expect("-->: ");
-	t.type("1\r");
+	t.type("2\r");
 	t.expect("Enter the price of the item: ");
 	t.type("19.99\r");
 	t.expect("Enter the quantity: ");
@@ -33,12 +34,18 @@ TEST(windowsconsole, attributesbecomecolours)
 	t.type("x\r");
 	t.expect("Invalid input!");
 	t.type("1\r");
+	t.expect("Enter the price of the item: ");
+	t.type("2\r");
+	t.expect("Enter the quantity: ");
+	t.type("3\r");
+	t.expect("n=no dis.)\r\n");
+	t.type("n\r");
 	const std::string pause = "Press any key to continue . . . ";
 	t.expect(pause);
 	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
 	std::string seen = withoutcursor(t.seen);
 	EXPECT_EQ(seen.substr(0, seen.find(pause) + pause.size()),
-	          "\033[94mHow many things is the customer buying?\r\n-->: 1\r\n"
+	          "\033[94mHow many things is the customer buying?\r\n-->: 2\r\n"
 	          "Enter the price of the item: 19.99\r\n"
 	          "Enter the quantity: 3\r\n"
 	          "\033[92mThe sum: 59.97\r\n"
@@ -46,6 +53,10 @@ TEST(windowsconsole, attributesbecomecolours)
 	          "\033[91mInvalid input!\r\n"
 	          "\033[95m1\r\n"
 	          "\033[92mThe sum after discount: 53.973\r\n\r\n"
+	          "\033[94mEnter the price of the item: 2\r\n"
+	          "Enter the quantity: 3\r\n"
+	          "\033[92mThe sum: 6\r\n"
+	          "\033[95mDiscount? (1=10% / 5=50% / n=no dis.)\r\nn\r\n"
 	          "\033[96m" + pause);
 }
 
