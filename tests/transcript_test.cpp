@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <locale>
+#include <sstream>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "process.h"
 #include "transcripts.h"
@@ -39,6 +45,34 @@ std::string casename(const testing::TestParamInfo<Transcript> &info)
 
 INSTANTIATE_TEST_SUITE_P(table, transcript, testing::ValuesIn(transcripts::table),
                          casename);
+
+// Input that is still open but holds only blank lines: the pause takes the
+// first line end and does not wait for more.
+TEST(transcript, thepausetakesalineendfromanopenpipe)
+{
+	int p[2];
+	ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+	ASSERT_EQ(write(p[1], "0\n\n\n", 4), 4);
+	int out = filewith("");
+	Outcome o = runwith(p[0], out);
+	close(p[0]);
+	close(p[1]);
+	close(out);
+	EXPECT_EQ(o.status, 0) << "the pause waited for more input";
+}
+
+// Where the transcripts run under another locale, that locale must be there
+// to be used, or the run would show nothing.
+TEST(transcript, localeiswhatitsays)
+{
+	const char *name = std::getenv("LC_ALL");
+	if (!name || std::string(name) == "C")
+		GTEST_SKIP() << "no locale set";
+	std::ostringstream s;
+	s.imbue(std::locale(""));
+	s << 4092.55;
+	EXPECT_EQ(s.str(), "4.092,55");
+}
 
 TEST(transcript, reportsoutputthatcannotbewritten)
 {
