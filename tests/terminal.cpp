@@ -4,7 +4,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -38,17 +37,20 @@ Ending endingof(int wstatus)
 }
 
 // In the job: take the terminal's foreground, as a shell does for a job
-// that it starts, then become the program.
+// that it starts, unless the job leads a session of its own already; then
+// become the program.
 [[noreturn]] void runjob(std::initializer_list<Variable> environment,
-                         std::initializer_list<int> ignored,
+                         std::initializer_list<int> ignored, bool leader,
                          std::vector<std::string> &command)
 {
 	for (int sig : ignored)
 		signal(sig, SIG_IGN);
-	setpgid(0, 0);
-	signal(SIGTTOU, SIG_IGN);
-	tcsetpgrp(STDIN_FILENO, getpid());
-	signal(SIGTTOU, SIG_DFL);
+	if (!leader) {
+		setpgid(0, 0);
+		signal(SIGTTOU, SIG_IGN);
+		tcsetpgrp(STDIN_FILENO, getpid());
+		signal(SIGTTOU, SIG_DFL);
+	}
 	setenv("TERM", "xterm", 1);
 	unsetenv("NO_COLOR");
 	for (const Variable &v : environment)
@@ -56,12 +58,20 @@ Ending endingof(int wstatus)
 	execprogram(command);
 }
 
-// In the shell: wait for the job, then end as it did.
-[[noreturn]] void relay(pid_t job)
+// In the shell: wait for the job, telling each signal that stops it, as a
+// shell tells its user; then end as the job did.
+[[noreturn]] void relay(pid_t job, int report)
 {
 	int status;
-	while (waitpid(job, &status, 0) < 0)
-		;
+	for (;;) {
+		if (waitpid(job, &status, WUNTRACED) < 0)
+			continue;
+		if (!WIFSTOPPED(status))
+			break;
+		int sig = WSTOPSIG(status);
+		if (write(report, &sig, sizeof sig) != sizeof sig)
+			_exit(126);
+	}
 	if (WIFEXITED(status))
 		_exit(WEXITSTATUS(status));
 	signal(WTERMSIG(status), SIG_DFL);
@@ -92,7 +102,8 @@ void PrintTo(const Ending &e, std::ostream *os)
 }
 
 Terminal::Terminal(std::initializer_list<Variable> environment,
-                   void (*settings)(termios *), std::initializer_list<int> ignored)
+                   void (*settings)(termios *), std::initializer_list<int> ignored,
+                   bool leader)
 {
 	if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
 		throw std::runtime_error("openpty failed");
@@ -111,23 +122,26 @@ Terminal::Terminal(std::initializer_list<Variable> environment,
 	if (shell == 0) {
 		close(master);
 		close(report[0]);
-		login_tty(dup(slave));
+		if (!leader)
+			login_tty(dup(slave));
 		// A signal that dumps core must not leave files behind.
 		struct rlimit none = {0, 0};
 		setrlimit(RLIMIT_CORE, &none);
 		pid_t job = fork();
 		if (job == 0) {
 			close(report[1]);
-			runjob(environment, ignored, command);
+			if (leader)
+				login_tty(dup(slave));
+			runjob(environment, ignored, leader, command);
 		}
 		if (write(report[1], &job, sizeof job) != sizeof job)
 			_exit(126);
-		relay(job);
+		relay(job, report[1]);
 	}
 	close(report[1]);
-	if (read(report[0], &pid, sizeof pid) != sizeof pid)
+	reports = report[0];
+	if (read(reports, &pid, sizeof pid) != sizeof pid)
 		throw std::runtime_error("no job started");
-	close(report[0]);
 }
 
 Terminal::~Terminal()
@@ -139,6 +153,7 @@ Terminal::~Terminal()
 	}
 	close(master);
 	close(slave);
+	close(reports);
 }
 
 void Terminal::expect(const std::string &text)
@@ -181,19 +196,17 @@ bool Terminal::ended()
 	    info.si_pid == shell;
 }
 
-bool Terminal::stopped()
+int Terminal::stopped()
 {
 	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
-		std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-		std::string field;
-		// The state follows the name in parentheses.
-		std::getline(stat, field, ')');
-		stat >> field;
-		if (field == "T")
-			return true;
+		pollfd p{reports, POLLIN, 0};
+		if (poll(&p, 1, 0) > 0) {
+			int sig;
+			return read(reports, &sig, sizeof sig) == sizeof sig ? sig : 0;
+		}
 		readsome(10);
 	}
-	return false;
+	return 0;
 }
 
 void Terminal::resume()

@@ -51,10 +51,13 @@ public:
 	// The settings, if given, change the terminal's before the program
 	// starts: cfmakeraw passes every byte on as typed, as an emulated
 	// Windows console wants it.  The signals in ignored are ignored when the
-	// program starts, as nohup does for SIGHUP.
+	// program starts, as nohup does for SIGHUP.  A leader leads the
+	// terminal's session itself, as a program that a terminal window runs
+	// in place of a shell: then no shell could let it go on if it stopped.
 	explicit Terminal(std::initializer_list<Variable> environment = {},
 	                  void (*settings)(termios *) = nullptr,
-	                  std::initializer_list<int> ignored = {});
+	                  std::initializer_list<int> ignored = {},
+	                  bool leader = false);
 	~Terminal();
 
 	// Reads until text has appeared since the last thing expected; throws
@@ -64,8 +67,9 @@ public:
 	// Waits until the program has switched its terminal to single keys;
 	// false if it ends first.
 	bool waitsforakey();
-	// Waits until the program has stopped, as after Ctrl-Z.
-	bool stopped();
+	// Waits until the program has stopped, as after Ctrl-Z, and tells by
+	// which signal; 0 if it has not stopped within 20 s.
+	int stopped();
 	// Lets a stopped program go on, as fg does.
 	void resume();
 	Ending ending();
@@ -88,6 +92,7 @@ private:
 
 	pid_t shell = -1;
 	int master = -1, slave = -1;
+	int reports = -1; // the job's pid, then the signals that stop it
 	termios before{};
 	std::string::size_type mark = 0;
 };

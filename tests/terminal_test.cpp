@@ -186,13 +186,25 @@ TEST(terminal, suspendedatthepause)
 	ASSERT_TRUE(atthepause(t));
 	for (int i = 0; i < 2; i++) {
 		t.type("\032");
-		ASSERT_TRUE(t.stopped());
+		ASSERT_EQ(t.stopped(), SIGTSTP);
 		EXPECT_TRUE(t.settingsrestored());
 		t.resume();
 		ASSERT_TRUE(t.waitsforakey());
 	}
 	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
+	EXPECT_TRUE(t.settingsrestored());
+}
+
+// A program that leads its terminal's session, as in a terminal window
+// opened on it, has no shell that could let it go on: Ctrl-Z at the pause
+// must not stop it for good, and a key then ends it.
+TEST(terminal, ctrlzcannotstranditsownsession)
+{
+	Terminal t({}, nullptr, {}, true);
+	ASSERT_TRUE(atthepause(t));
+	t.type("\032");
+	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
 	EXPECT_TRUE(t.settingsrestored());
 }
 
@@ -258,7 +270,7 @@ TEST(terminal, hangupendsthepause)
 		ASSERT_TRUE(atthepause(t));
 		if (suspended) {
 			t.type("\032");
-			ASSERT_TRUE(t.stopped());
+			ASSERT_EQ(t.stopped(), SIGTSTP);
 		}
 		EXPECT_EQ(t.hangup(), exitedwith(2));
 	}
