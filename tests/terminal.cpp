@@ -103,7 +103,7 @@ void PrintTo(const Ending &e, std::ostream *os)
 
 Terminal::Terminal(std::initializer_list<Variable> environment,
                    void (*settings)(termios *), std::initializer_list<int> ignored,
-                   bool leader)
+                   bool leader, int output, std::vector<std::string> command)
 {
 	if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
 		throw std::runtime_error("openpty failed");
@@ -114,7 +114,8 @@ Terminal::Terminal(std::initializer_list<Variable> environment,
 		tcsetattr(slave, TCSANOW, &t);
 	}
 	tcgetattr(slave, &before);
-	std::vector<std::string> command = programcommand();
+	if (command.empty())
+		command = programcommand();
 	int report[2];
 	if (pipe(report) != 0)
 		throw std::runtime_error("pipe failed");
@@ -132,6 +133,8 @@ Terminal::Terminal(std::initializer_list<Variable> environment,
 			close(report[1]);
 			if (leader)
 				login_tty(dup(slave));
+			if (output >= 0)
+				dup2(output, STDOUT_FILENO);
 			runjob(environment, ignored, leader, command);
 		}
 		if (write(report[1], &job, sizeof job) != sizeof job)
@@ -186,6 +189,17 @@ bool Terminal::waitsforakey()
 		readsome(10);
 	}
 	return false;
+}
+
+bool Terminal::runsfor(int milliseconds)
+{
+	for (auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+	     clock::now() < end;) {
+		if (ended())
+			return false;
+		readsome(10);
+	}
+	return !ended();
 }
 
 // Whether the program has ended, leaving its status to be collected.

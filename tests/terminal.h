@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 #include <termios.h>
@@ -54,10 +55,13 @@ public:
 	// program starts, as nohup does for SIGHUP.  A leader leads the
 	// terminal's session itself, as a program that a terminal window runs
 	// in place of a shell: then no shell could let it go on if it stopped.
+	// Standard output goes to output where that is given, not to the
+	// terminal.  The command, if given, runs in place of the program.
 	explicit Terminal(std::initializer_list<Variable> environment = {},
 	                  void (*settings)(termios *) = nullptr,
 	                  std::initializer_list<int> ignored = {},
-	                  bool leader = false);
+	                  bool leader = false, int output = -1,
+	                  std::vector<std::string> command = {});
 	~Terminal();
 
 	// Reads until text has appeared since the last thing expected; throws
@@ -67,6 +71,8 @@ public:
 	// Waits until the program has switched its terminal to single keys;
 	// false if it ends first.
 	bool waitsforakey();
+	// Reads what the program writes for so long; false if it ends first.
+	bool runsfor(int milliseconds);
 	// Waits until the program has stopped, as after Ctrl-Z, and tells by
 	// which signal; 0 if it has not stopped within 20 s.
 	int stopped();

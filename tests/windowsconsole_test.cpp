@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include <unistd.h>
+
+#include "process.h"
 #include "terminal.h"
 
 namespace {
+
+const std::string pause = "Press any key to continue . . . ";
 
 // The emulated console hides the cursor around each piece that it draws.
 std::string withoutcursor(std::string s)
@@ -40,7 +47,6 @@ TEST(windowsconsole, attributesbecomecolours)
 	t.type("3\r");
 	t.expect("n=no dis.)\r\n");
 	t.type("n\r");
-	const std::string pause = "Press any key to continue . . . ";
 	t.expect(pause);
 	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
 	std::string seen = withoutcursor(t.seen);
@@ -58,6 +64,76 @@ TEST(windowsconsole, attributesbecomecolours)
 	          "\033[92mThe sum: 6\r\n"
 	          "\033[95mDiscount? (1=10% / 5=50% / n=no dis.)\r\nn\r\n"
 	          "\033[96m" + pause);
+}
+
+// Buys nothing, which leads straight to the pause.  Keys typed ahead come
+// after the count.
+void atthepause(Terminal &t, const std::string &ahead = "")
+{
+	t.expect("-->: ");
+	t.type("0\r" + ahead);
+	t.expect(pause);
+}
+
+// What the console shows after the pause prompt.
+std::string afterthepause(const Terminal &t)
+{
+	std::string seen = withoutcursor(t.seen);
+	return seen.substr(seen.find(pause) + pause.size());
+}
+
+// A Windows program shows no change of terminal mode at the pause: that it
+// waits is seen only in that it goes on running.
+TEST(windowsconsole, thepausetakesonenewkeyunechoed)
+{
+	Terminal t({}, cfmakeraw);
+	atthepause(t, "k");
+	EXPECT_TRUE(t.runsfor(2000)) << "a key typed ahead ended the pause";
+	EXPECT_EQ(t.pressuntilexit("j"), exitedwith(0));
+	EXPECT_EQ(afterthepause(t).find_first_of("jk"), std::string::npos)
+	    << "the key was echoed: " << afterthepause(t);
+}
+
+// Whether to wait for a key depends on standard input, not on the output.
+TEST(windowsconsole, waitsforakeywithitsoutputinafile)
+{
+	int file = filewith("");
+	Terminal t({}, cfmakeraw, {}, false, file);
+	auto written = [file](const std::string &text) {
+		for (int i = 0; i < 2000; i++) {
+			if (contents(file).find(text) != std::string::npos)
+				return true;
+			usleep(10000);
+		}
+		return false;
+	};
+	ASSERT_TRUE(written("-->: "));
+	t.type("0\r");
+	ASSERT_TRUE(written(pause));
+	EXPECT_TRUE(t.runsfor(2000)) << "the pause did not wait for a key";
+	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
+	close(file);
+}
+
+// The console goes on in the closing colour after the program: what the
+// command interpreter writes next comes with no colour of its own.
+TEST(windowsconsole, theclosingcolourstays)
+{
+	std::vector<std::string> command = programcommand();
+	std::string exe = "Z:" + command.back();
+	std::replace(exe.begin(), exe.end(), '/', '\\');
+	command.pop_back();
+	for (const std::string &word : {std::string("cmd"), std::string("/c"), exe,
+	                                std::string("&"), std::string("echo"),
+	                                std::string("after")})
+		command.push_back(word);
+	Terminal t({}, cfmakeraw, {}, false, -1, command);
+	atthepause(t);
+	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
+	// Wine's console resets the colour itself as it closes, after all this.
+	std::string after = afterthepause(t);
+	EXPECT_EQ(after.substr(0, after.find("after\r\n") + 7), "\r\nafter\r\n")
+	    << after;
 }
 
 } // namespace
