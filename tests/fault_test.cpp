@@ -1,14 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pty.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "process.h"
@@ -41,15 +50,92 @@ TEST(fault, outputtoapipenobodyreads)
 	EXPECT_EQ(o.err, unwritable);
 }
 
-// A disk that fills up after so many bytes: a write beyond them fails.
-std::function<void()> filelimit(std::size_t bytes)
+#ifdef __x86_64__
+// Runs the program with its standard output on a disk that has room for so
+// many more bytes: a write beyond them writes what fits, and the next fails
+// with ENOSPC, as on a full disk.  The program is traced, and each write to
+// its standard output is cut short on its way into the kernel; unlike a
+// limit on the size of files, this leaves the other files that the program
+// writes alone, such as a coverage build's counts.  During runs beside it.
+Outcome runonfulldisk(int in, int out, std::size_t room,
+                      const std::function<void(pid_t)> &during = {})
 {
-	return [bytes] {
-		signal(SIGXFSZ, SIG_IGN);
-		struct rlimit limit = {rlim_t(bytes), rlim_t(bytes)};
-		setrlimit(RLIMIT_FSIZE, &limit);
-	};
+	std::vector<std::string> command = programcommand();
+	int err = filewith("");
+	pid_t pid = fork();
+	if (pid == 0) {
+		dup2(in, 0);
+		dup2(out, 1);
+		dup2(err, 2);
+		// LeakSanitizer's check at exit traces the program, which a traced
+		// program does not allow.
+		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+		ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+		execprogram(command);
+	}
+	std::thread beside;
+	if (during)
+		beside = std::thread(during, pid);
+	// A program that waits for ever is ended after a minute.
+	std::atomic<bool> done{false};
+	std::thread watchdog([&done, pid] {
+		for (int i = 0; i < 6000 && !done; i++)
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		if (!done)
+			kill(pid, SIGKILL);
+	});
+	int wstatus;
+	waitpid(pid, &wstatus, 0); // stopped at its exec
+	ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+	       PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+	bool full = false;
+	for (int sig = 0;; sig = 0) {
+		ptrace(PTRACE_SYSCALL, pid, nullptr, sig);
+		if (waitpid(pid, &wstatus, 0) < 0 || !WIFSTOPPED(wstatus))
+			break;
+		if (WSTOPSIG(wstatus) != (SIGTRAP | 0x80)) {
+			sig = WSTOPSIG(wstatus);
+			continue;
+		}
+		__ptrace_syscall_info info;
+		ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+		user_regs_struct r;
+		ptrace(PTRACE_GETREGS, pid, nullptr, &r);
+		if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+			if (r.orig_rax != SYS_write || r.rdi != 1)
+				continue;
+			full = room == 0;
+			if (full)
+				r.orig_rax = ~0ULL; // no such call: the kernel skips it
+			else
+				r.rdx = std::min<unsigned long long>(r.rdx, room);
+		} else if (info.op == PTRACE_SYSCALL_INFO_EXIT && full) {
+			r.rax = (unsigned long long)-ENOSPC;
+			full = false;
+		} else if (info.op == PTRACE_SYSCALL_INFO_EXIT && r.orig_rax == SYS_write &&
+		           r.rdi == 1 && (long long)r.rax > 0) {
+			room -= std::size_t(r.rax);
+			continue;
+		} else {
+			continue;
+		}
+		ptrace(PTRACE_SETREGS, pid, nullptr, &r);
+	}
+	done = true;
+	watchdog.join();
+	if (beside.joinable())
+		beside.join();
+	Outcome o{"", contents(err),
+	          WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus)};
+	close(err);
+	return o;
 }
+#else
+Outcome runonfulldisk(int, int, std::size_t, const std::function<void(pid_t)> & = {})
+{
+	throw std::runtime_error("a full disk is made only on x86-64");
+}
+#endif
 
 // Wherever the output stops, the program writes what fits, says that it
 // cannot write the rest and ends with 2.
@@ -62,7 +148,7 @@ TEST(fault, outputfailinganywhere)
 		SCOPED_TRACE(limit);
 		bool fits = limit == output.size();
 		int in = filewith(input), out = filewith("");
-		Outcome o = runwith(in, out, {}, filelimit(limit));
+		Outcome o = runonfulldisk(in, out, limit);
 		EXPECT_EQ(o.status, fits ? 0 : 2);
 		EXPECT_EQ(o.err, fits ? "" : unwritable);
 		EXPECT_EQ(contents(out), output.substr(0, limit));
@@ -84,11 +170,11 @@ TEST(fault, outputfailingatthepause)
 		ASSERT_EQ(write(master, "0\n", 2), 2);
 		int out = filewith("");
 		bool waited = false;
-		Outcome o = runwith(slave, out, [&](pid_t) {
+		Outcome o = runonfulldisk(slave, out, limit, [&](pid_t) {
 			if (!waits)
 				return;
 			waited = singlekeys(slave) && write(master, "k", 1) == 1;
-		}, filelimit(limit));
+		});
 		EXPECT_EQ(o.status, 2);
 		EXPECT_EQ(o.err, unwritable);
 		EXPECT_EQ(waited, waits);
