@@ -344,6 +344,20 @@ TEST(pricereader, readsknownvalues)
 	}
 }
 
+// A stream's own reading stops before the reader at the end of its input;
+// called directly on nothing, it fails as the standard reader does.
+TEST(pricereader, failsonnothing)
+{
+	std::istringstream in("");
+	usepricereader(in);
+	std::ios_base::iostate state = std::ios_base::goodbit;
+	double v = untouched;
+	std::use_facet<std::num_get<char>>(in.getloc())
+	    .get(std::istreambuf_iterator<char>(in), {}, in, state, v);
+	EXPECT_EQ(state, std::ios_base::failbit | std::ios_base::eofbit);
+	EXPECT_EQ(bitsof(v), bitsof(0.0));
+}
+
 TEST(pricereader, roundscorrectlyonrandomtext)
 {
 	std::mt19937 rng(1215);

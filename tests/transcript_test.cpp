@@ -81,4 +81,20 @@ TEST(transcript, reportsoutputthatcannotbewritten)
 	EXPECT_EQ(o.err, transcripts::unwritable);
 }
 
+// Once the output has failed, numbers that cannot be read do not keep the
+// program reading an input that does not end.
+TEST(transcript, stopsreadingoncetheoutputhasfailed)
+{
+	int p[2];
+	ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
+	ASSERT_EQ(write(p[1], "abc\nabc\n", 8), 8);
+	int out = open("/dev/full", O_WRONLY);
+	Outcome o = runwith(p[0], out);
+	close(p[0]);
+	close(p[1]);
+	close(out);
+	EXPECT_EQ(o.status, 2);
+	EXPECT_EQ(o.err, transcripts::unwritable);
+}
+
 } // namespace
