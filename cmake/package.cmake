@@ -1,5 +1,5 @@
-# What is installed, and the packages that cpack makes of it: a .deb and a
-# .tar.gz on Linux, a .zip and an NSIS installer for Windows.
+# What is installed, and the .deb that cpack makes of it on Linux; tools/package
+# makes the other packages of what is installed.
 
 set(CPACK_PACKAGE_NAME checkout)
 set(CPACK_PACKAGE_VENDOR "The checkout authors")
@@ -25,17 +25,6 @@ if(WIN32)
   install(TARGETS checkout RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
     DESTINATION .)
-
-  set(CPACK_GENERATOR ZIP NSIS)
-  set(CPACK_PACKAGE_INSTALL_DIRECTORY checkout)
-  set(CPACK_PACKAGE_EXECUTABLES checkout Checkout)
-  set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-  set(CPACK_NSIS_DISPLAY_NAME "checkout ${PROJECT_VERSION}")
-  set(CPACK_NSIS_PACKAGE_NAME checkout)
-  set(CPACK_NSIS_MUI_FINISHPAGE_RUN checkout.exe)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-  endif()
 else()
   configure_file(${PROJECT_SOURCE_DIR}/man/checkout.1.in checkout.1 @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog changelog COPYONLY)
@@ -57,10 +46,7 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-  set(CPACK_GENERATOR TGZ)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    list(APPEND CPACK_GENERATOR DEB)
-  endif()
+  set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -3,7 +3,7 @@
 # an error or a warning, and the program of the .deb and of the .tar.gz,
 # unpacked into a scratch folder, must run the transcript table, the .deb's
 # also under the German locale in the folder LOCALES, which its C library,
-# linked dynamically, can load.
+# linked dynamically, can load; and the programs are hardened.
 # Usage: linuxpackages.sh DEB TGZ TRANSCRIPT_TEST LOCALES
 set -eu
 deb=$1 tgz=$2 transcripts=$3 locales=$4
@@ -23,4 +23,32 @@ CHECKOUT_EXE="$scratch/deb/usr/bin/checkout" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8
 
 mkdir "$scratch/tgz"
 tar -xzf "$tgz" -C "$scratch/tgz"
-CHECKOUT_EXE=$(echo "$scratch"/tgz/*/bin/checkout) "$transcripts" >/dev/null
+static=$(echo "$scratch"/tgz/*/bin/checkout)
+CHECKOUT_EXE=$static "$transcripts" >/dev/null
+
+fail() {
+	echo "$*" >&2
+	exit 1
+}
+# Both programs are position-independent, with read-only relocations bound
+# at start-up and stack canaries; the tarball's needs no library and no
+# loader, and runs with an empty environment.
+hardened() {
+	readelf -hW "$1" | grep -q 'Type: *DYN' || fail "$1 is not position-independent"
+	readelf -dW "$1" | grep -q 'Flags:.*NOW.*PIE' || fail "$1 has no PIE and BIND_NOW flags"
+	readelf -lW "$1" | grep -q GNU_RELRO || fail "$1 has no RELRO"
+}
+hardened "$scratch/deb/usr/bin/checkout"
+hardened "$static"
+readelf -dW "$scratch/deb/usr/bin/checkout" | grep -q NEEDED || fail "the .deb's program is not linked dynamically"
+readelf -sW --dyn-syms "$scratch/deb/usr/bin/checkout" | grep -q __stack_chk_fail ||
+	fail "the .deb's program has no stack canaries"
+# A static program holds the C library's canaries in any case: the reading
+# of prices, with its buffer, must have its own.
+objdump -d --no-show-raw-insn "$static" | awk '/^[0-9a-f]+ <.*pricereader.*do_get.*>:$/ { on = 1; next }
+	/^$/ { on = 0 } on && /call.*__stack_chk_fail/ { found = 1 } END { exit !found }' ||
+	fail "the .tar.gz's program has no stack canaries in its own code"
+! readelf -dW "$static" | grep -q NEEDED || fail "the .tar.gz's program needs a library"
+! readelf -lW "$static" | grep -q INTERP || fail "the .tar.gz's program needs a loader"
+printf '1\n19.99\n3\n1\n\n' | env -i "$static" | grep -q 'discount: 53.973' ||
+	fail "the .tar.gz's program does not run with an empty environment"

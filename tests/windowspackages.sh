@@ -2,11 +2,12 @@
 # A Windows build's packages as a user gets them, under Wine: the .zip holds
 # the program and its texts with CR LF line ends; the installer, run
 # silently, puts the program under Program Files with a Start-menu entry
-# and an uninstaller; the installed program runs a transcript; and the
-# uninstaller, run silently, takes it all away again.
-# Usage: windowspackages.sh ZIP INSTALLER PROGRAMFILES TRANSCRIPT_TEST
+# and an uninstaller, registered in the registry view of the program's
+# bits (VIEW, 32 or 64) as Windows wants it; the installed program runs a
+# transcript; and the uninstaller, run silently, takes it all away again.
+# Usage: windowspackages.sh ZIP INSTALLER PROGRAMFILES VIEW TRANSCRIPT_TEST
 set -eu
-zip=$1 installer=$2 programfiles=$3 transcripts=$4
+zip=$1 installer=$2 programfiles=$3 view=$4 transcripts=$5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -39,15 +40,28 @@ transcript "$(echo "$scratch"/zip/*/checkout.exe)"
 
 dir=$WINEPREFIX/drive_c/$programfiles/checkout
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/checkout"
-# The installer is a 32-bit program, and registers its uninstaller in the
-# registry's 32-bit view.
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\checkout'
+value() {
+	wine reg query "$key" /v "$1" /reg:$view 2>/dev/null | tr -d '\r' |
+		awk -v name="$1" '$1 == name { $1 = ""; sub(/^ +/, ""); print }'
+}
 wine "$installer" /S
 for file in checkout.exe README.txt LICENSE.txt Uninstall.exe; do
 	[ -f "$dir/$file" ] || fail "the installer put no $file in $dir"
 done
 [ -f "$menu/Checkout.lnk" ] || fail "the installer made no Start-menu entry"
-wine reg query "$key" /reg:32 >/dev/null 2>&1 || fail "no uninstaller is registered"
+wine reg query "$key" /reg:$view >/dev/null 2>&1 ||
+	fail "no uninstaller is registered in the $view-bit view"
+windir="C:\\$programfiles\\checkout"
+[ "$(value DisplayIcon)" = "REG_SZ $windir\checkout.exe" ] ||
+	fail "DisplayIcon is $(value DisplayIcon), not the program"
+for dword in NoModify NoRepair; do
+	[ "$(value $dword)" = "REG_DWORD 0x1" ] || fail "$dword is $(value $dword)"
+done
+case $(value EstimatedSize) in
+"REG_DWORD 0x"*[1-9a-f]*) ;;
+*) fail "EstimatedSize is $(value EstimatedSize)" ;;
+esac
 transcript "$dir/checkout.exe"
 
 # The uninstaller goes on in a copy of itself after it has returned.
@@ -58,4 +72,6 @@ for second in $(seq 60); do
 done
 [ ! -e "$dir" ] || fail "the uninstaller left $dir"
 [ ! -e "$menu" ] || fail "the uninstaller left the Start-menu entry"
-! wine reg query "$key" /reg:32 >/dev/null 2>&1 || fail "the uninstaller left its registry key"
+! wine reg query "$key" /reg:$view >/dev/null 2>&1 || fail "the uninstaller left its registry key"
+! wine reg query 'HKLM\Software\The checkout authors' /reg:$view >/dev/null 2>&1 ||
+	fail "the uninstaller left a vendor key"
