@@ -28,6 +28,34 @@ transcript() {
 		fail "$1 does not run the transcript"
 }
 
+# A file's version information holds its strings in UTF-16: the name, the
+# value padded to four bytes, then the value.
+utf16() {
+	printf '%s' "$1" | sed 's/[.]/\\./g; s/\\*./&\\x00/g'
+}
+hasversion() {
+	LC_ALL=C grep -qaP "$(utf16 ProductVersion)\\x00\\x00(\\x00\\x00)?$(utf16 "$version")" "$1"
+}
+# The program is hardened, says who it is and what it needs: its headers ask
+# for address randomisation (with 64-bit addresses on 64-bit Windows), data
+# that cannot run and a terminal server's own view of the system, it has
+# relocations to be moved with, stack canaries (whose runtime's message it
+# carries), version information and a manifest.
+hardened() {
+	headers=$(x86_64-w64-mingw32-objdump -p "$1")
+	marks="DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE"
+	[ "$view" = 32 ] || marks="$marks HIGH_ENTROPY_VA"
+	for mark in $marks; do
+		printf '%s\n' "$headers" | grep -q "^[[:space:]]*$mark\$" || fail "$1 is not marked $mark"
+	done
+	x86_64-w64-mingw32-objdump -h "$1" | grep -q ' \.reloc ' || fail "$1 has no relocations"
+	LC_ALL=C grep -q 'stack smashing detected' "$1" || fail "$1 has no stack canaries"
+	hasversion "$1" || fail "$1 has no version information for $version"
+	LC_ALL=C grep -q 'level="asInvoker"' "$1" || fail "$1 has no manifest"
+}
+version=$(basename "$zip" .zip | sed 's/^checkout-//; s/-win[0-9]*$//')
+hasversion "$installer" || fail "$installer has no version information for $version"
+
 unzip -q "$zip" -d "$scratch/zip"
 for file in checkout.exe README.txt LICENSE.txt; do
 	[ -f "$scratch"/zip/*/$file ] || fail "the .zip has no $file"
@@ -36,6 +64,7 @@ for text in README.txt LICENSE.txt; do
 	awk '!/\r$/ { bare = 1 } END { exit bare }' "$scratch"/zip/*/$text ||
 		fail "$text has a line without CR LF"
 done
+hardened "$(echo "$scratch"/zip/*/checkout.exe)"
 transcript "$(echo "$scratch"/zip/*/checkout.exe)"
 
 dir=$WINEPREFIX/drive_c/$programfiles/checkout
