@@ -1,0 +1,45 @@
+#!/bin/sh
+# The packages signed with keys made for the test and thrown away: a GnuPG
+# key signs SHA256SUMS, and a self-signed code-signing certificate each
+# checkout.exe and each installer, whose signatures must verify.
+# Usage: signed.sh PROJECT
+set -eu
+project=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+	echo "$*" >&2
+	exit 1
+}
+git clone -q "$project" "$scratch/checkout"
+
+GNUPGHOME=$scratch/gnupg
+export GNUPGHOME
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --quiet --passphrase '' --quick-gen-key 'checkout test <test@checkout.invalid>' \
+	default sign 1d 2>/dev/null
+printf 'secret\n' >"$scratch/password"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj '/CN=checkout test' \
+	-addext extendedKeyUsage=codeSigning \
+	-keyout "$scratch/key.pem" -out "$scratch/cert.pem" 2>/dev/null
+openssl pkcs12 -export -inkey "$scratch/key.pem" -in "$scratch/cert.pem" \
+	-passout file:"$scratch/password" -out "$scratch/cert.p12"
+
+if ! (cd "$scratch/checkout" &&
+	CHECKOUT_SIGNING_KEY=test@checkout.invalid CHECKOUT_SIGNING_CERT=$scratch/cert.p12 \
+		CHECKOUT_SIGNING_PASSWORD_FILE=$scratch/password tools/package) >"$scratch/log" 2>&1; then
+	cat "$scratch/log" >&2
+	exit 1
+fi
+dist=$scratch/checkout/dist
+gpg --batch --quiet --verify "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" 2>/dev/null ||
+	fail "the signature of SHA256SUMS does not verify"
+verify() {
+	osslsigncode verify -CAfile "$scratch/cert.pem" -in "$1" >"$scratch/verify" 2>&1 ||
+		{ cat "$scratch/verify" >&2; fail "the signature of $1 does not verify"; }
+}
+for bits in 64 32; do
+	unzip -q "$dist"/checkout-*-win$bits.zip -d "$scratch/zip$bits"
+	verify "$(echo "$scratch/zip$bits"/*/checkout.exe)"
+	verify "$(echo "$dist"/checkout-*-win$bits.exe)"
+done
