@@ -16,6 +16,7 @@
 #include <pty.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,9 +57,11 @@ TEST(fault, outputtoapipenobodyreads)
 // with ENOSPC, as on a full disk.  The program is traced, and each write to
 // its standard output is cut short on its way into the kernel; unlike a
 // limit on the size of files, this leaves the other files that the program
-// writes alone, such as a coverage build's counts.  During runs beside it.
+// writes alone, such as a coverage build's counts.  During runs beside it;
+// each piece that a write puts out goes to pieces, where that is given.
 Outcome runonfulldisk(int in, int out, std::size_t room,
-                      const std::function<void(pid_t)> &during = {})
+                      const std::function<void(pid_t)> &during = {},
+                      std::vector<std::string> *pieces = nullptr)
 {
 	std::vector<std::string> command = programcommand();
 	int err = filewith("");
@@ -115,6 +118,12 @@ Outcome runonfulldisk(int in, int out, std::size_t room,
 		} else if (info.op == PTRACE_SYSCALL_INFO_EXIT && r.orig_rax == SYS_write &&
 		           r.rdi == 1 && (long long)r.rax > 0) {
 			room -= std::size_t(r.rax);
+			if (pieces) {
+				std::string piece(std::size_t(r.rax), '\0');
+				iovec local{&piece[0], piece.size()}, remote{(void *)r.rsi, piece.size()};
+				process_vm_readv(pid, &local, 1, &remote, 1, 0);
+				pieces->push_back(piece);
+			}
 			continue;
 		} else {
 			continue;
@@ -131,7 +140,8 @@ Outcome runonfulldisk(int in, int out, std::size_t room,
 	return o;
 }
 #else
-Outcome runonfulldisk(int, int, std::size_t, const std::function<void(pid_t)> & = {})
+Outcome runonfulldisk(int, int, std::size_t, const std::function<void(pid_t)> & = {},
+                      std::vector<std::string> * = nullptr)
 {
 	throw std::runtime_error("a full disk is made only on x86-64");
 }
@@ -155,6 +165,26 @@ TEST(fault, outputfailinganywhere)
 		close(in);
 		close(out);
 	}
+}
+
+// Output is written at the flush points and nowhere else: each line that
+// ends with a flushing newline, and whatever waits before each read; the
+// blank line after a discounted total is not flushed by itself.  A reader
+// of a pipe sees each prompt before the program waits, and no more writes.
+TEST(fault, writesateachflushpoint)
+{
+	int in = filewith("2\n19.99 3\nx\n1\n2 2 n\n"), out = filewith("");
+	std::vector<std::string> pieces;
+	Outcome o = runonfulldisk(in, out, std::size_t(-1), {}, &pieces);
+	close(in);
+	close(out);
+	EXPECT_EQ(o.status, 0);
+	const std::vector<std::string> expected = {
+	    "How many things is the customer buying?\n", "-->: ", price, quantity,
+	    "The sum: 59.97\n", question, invalid,
+	    "The sum after discount: 53.973\n\n" + price, quantity, "The sum: 4\n",
+	    question, "Press any key to continue . . . ", "\n"};
+	EXPECT_EQ(pieces, expected);
 }
 
 // On a terminal the pause waits for a key only once its prompt is out; when
