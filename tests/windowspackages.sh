@@ -36,7 +36,8 @@ utf16() {
 hasversion() {
 	LC_ALL=C grep -qaP "$(utf16 ProductVersion)\\x00\\x00(\\x00\\x00)?$(utf16 "$version")" "$1"
 }
-# The program is hardened, says who it is and what it needs: its headers ask
+# The program runs on its own, is hardened, says who it is and what it
+# needs: it needs only Windows' own DLLs, its headers ask
 # for address randomisation (with 64-bit addresses on 64-bit Windows), data
 # that cannot run and a terminal server's own view of the system, it has
 # relocations to be moved with, stack canaries (whose runtime's message it
@@ -49,6 +50,7 @@ hardened() {
 		printf '%s\n' "$headers" | grep -q "^[[:space:]]*$mark\$" || fail "$1 is not marked $mark"
 	done
 	x86_64-w64-mingw32-objdump -h "$1" | grep -q ' \.reloc ' || fail "$1 has no relocations"
+	! printf '%s\n' "$headers" | grep -qi 'DLL Name: lib' || fail "$1 needs a DLL that Windows does not have"
 	LC_ALL=C grep -q 'stack smashing detected' "$1" || fail "$1 has no stack canaries"
 	hasversion "$1" || fail "$1 has no version information for $version"
 	LC_ALL=C grep -q 'level="asInvoker"' "$1" || fail "$1 has no manifest"
