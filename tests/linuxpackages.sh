@@ -52,5 +52,5 @@ objdump -d --no-show-raw-insn "$static" | awk '/^[0-9a-f]+ <.*pricereader.*do_ge
 ! readelf -lW "$static" | grep -q INTERP || fail "the .tar.gz's program needs a loader"
 readelf -p .GCC.command.line "$static" | grep -q -- -fstack-clash-protection ||
 	fail "the .tar.gz's program was not compiled with stack-clash protection"
-printf '1\n19.99\n3\n1\n\n' | env -i "$static" | grep -q 'discount: 53.973' ||
+printf '1\n19.99\n3\n1\n\n' | env -i "$static" | grep 'discount: 53.973' >/dev/null ||
 	fail "the .tar.gz's program does not run with an empty environment"
