@@ -67,6 +67,11 @@ for text in README.txt LICENSE.txt; do
 		fail "$text has a line without CR LF"
 done
 hardened "$(echo "$scratch"/zip/*/checkout.exe)"
+stamp() {
+	x86_64-w64-mingw32-objdump -p "$1" | grep 'Time/Date'
+}
+[ "$(stamp "$installer")" = "$(stamp "$scratch"/zip/*/checkout.exe)" ] ||
+	fail "the installer's time, $(stamp "$installer"), is not the program's"
 transcript "$(echo "$scratch"/zip/*/checkout.exe)"
 
 dir=$WINEPREFIX/drive_c/$programfiles/checkout
