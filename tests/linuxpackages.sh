@@ -50,7 +50,9 @@ objdump -d --no-show-raw-insn "$static" | awk '/^[0-9a-f]+ <.*pricereader.*do_ge
 	fail "the .tar.gz's program has no stack canaries in its own code"
 ! readelf -dW "$static" | grep -q NEEDED || fail "the .tar.gz's program needs a library"
 ! readelf -lW "$static" | grep -q INTERP || fail "the .tar.gz's program needs a loader"
-readelf -p .GCC.command.line "$static" | grep -q -- -fstack-clash-protection ||
-	fail "the .tar.gz's program was not compiled with stack-clash protection"
+for program in "$scratch/deb/usr/bin/checkout" "$static"; do
+	readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection ||
+		fail "$program was not compiled with stack-clash protection"
+done
 printf '1\n19.99\n3\n1\n\n' | env -i "$static" | grep 'discount: 53.973' >/dev/null ||
 	fail "the .tar.gz's program does not run with an empty environment"
