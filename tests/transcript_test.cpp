@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
@@ -46,17 +47,26 @@ std::string casename(const testing::TestParamInfo<Transcript> &info)
 INSTANTIATE_TEST_SUITE_P(table, transcript, testing::ValuesIn(transcripts::table),
                          casename);
 
+// Runs the program with the input from a pipe that stays open, as from a
+// program that has not finished writing.
+Outcome runonopeninput(const std::string &input, int out)
+{
+	int p[2];
+	if (pipe2(p, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe failed");
+	bool written = write(p[1], input.data(), input.size()) == ssize_t(input.size());
+	Outcome o = written ? runwith(p[0], out) : Outcome{"", "", -1};
+	close(p[0]);
+	close(p[1]);
+	return o;
+}
+
 // Input that is still open but holds only blank lines: the pause takes the
 // first line end and does not wait for more.
 TEST(transcript, thepausetakesalineendfromanopenpipe)
 {
-	int p[2];
-	ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-	ASSERT_EQ(write(p[1], "0\n\n\n", 4), 4);
 	int out = filewith("");
-	Outcome o = runwith(p[0], out);
-	close(p[0]);
-	close(p[1]);
+	Outcome o = runonopeninput("0\n\n\n", out);
 	close(out);
 	EXPECT_EQ(o.status, 0) << "the pause waited for more input";
 }
@@ -85,13 +95,8 @@ TEST(transcript, reportsoutputthatcannotbewritten)
 // program reading an input that does not end.
 TEST(transcript, stopsreadingoncetheoutputhasfailed)
 {
-	int p[2];
-	ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-	ASSERT_EQ(write(p[1], "abc\nabc\n", 8), 8);
 	int out = open("/dev/full", O_WRONLY);
-	Outcome o = runwith(p[0], out);
-	close(p[0]);
-	close(p[1]);
+	Outcome o = runonopeninput("abc\nabc\n", out);
 	close(out);
 	EXPECT_EQ(o.status, 2);
 	EXPECT_EQ(o.err, transcripts::unwritable);
