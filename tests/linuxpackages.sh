@@ -9,16 +9,21 @@ set -eu
 deb=$1 tgz=$2 transcripts=$3 locales=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+fail() {
+	echo "$*" >&2
+	exit 1
+}
 
 lintian --fail-on error,warning "$deb" 2>/dev/null
 
 dpkg-deb -x "$deb" "$scratch/deb"
 for file in usr/bin/checkout usr/share/man/man1/checkout.1.gz \
 	usr/share/doc/checkout/copyright usr/share/doc/checkout/changelog.gz; do
-	[ -f "$scratch/deb/$file" ] || { echo "the .deb has no $file" >&2; exit 1; }
+	[ -f "$scratch/deb/$file" ] || fail "the .deb has no $file"
 done
-CHECKOUT_EXE="$scratch/deb/usr/bin/checkout" "$transcripts" >/dev/null
-CHECKOUT_EXE="$scratch/deb/usr/bin/checkout" LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
+dynamic=$scratch/deb/usr/bin/checkout
+CHECKOUT_EXE=$dynamic "$transcripts" >/dev/null
+CHECKOUT_EXE=$dynamic LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
 	LOCPATH="$locales" "$transcripts" >/dev/null
 
 mkdir "$scratch/tgz"
@@ -26,10 +31,6 @@ tar -xzf "$tgz" -C "$scratch/tgz"
 static=$(echo "$scratch"/tgz/*/bin/checkout)
 CHECKOUT_EXE=$static "$transcripts" >/dev/null
 
-fail() {
-	echo "$*" >&2
-	exit 1
-}
 # Both programs are position-independent, with read-only relocations bound
 # at start-up and stack canaries; the tarball's needs no library and no
 # loader, and runs with an empty environment.
@@ -38,10 +39,10 @@ hardened() {
 	readelf -dW "$1" | grep -q 'Flags:.*NOW.*PIE' || fail "$1 has no PIE and BIND_NOW flags"
 	readelf -lW "$1" | grep -q GNU_RELRO || fail "$1 has no RELRO"
 }
-hardened "$scratch/deb/usr/bin/checkout"
+hardened "$dynamic"
 hardened "$static"
-readelf -dW "$scratch/deb/usr/bin/checkout" | grep -q NEEDED || fail "the .deb's program is not linked dynamically"
-readelf -sW --dyn-syms "$scratch/deb/usr/bin/checkout" | grep -q __stack_chk_fail ||
+readelf -dW "$dynamic" | grep -q NEEDED || fail "the .deb's program is not linked dynamically"
+readelf -sW --dyn-syms "$dynamic" | grep -q __stack_chk_fail ||
 	fail "the .deb's program has no stack canaries"
 # A static program holds the C library's canaries in any case: the reading
 # of prices, with its buffer, must have its own.
@@ -50,7 +51,7 @@ objdump -d --no-show-raw-insn "$static" | awk '/^[0-9a-f]+ <.*pricereader.*do_ge
 	fail "the .tar.gz's program has no stack canaries in its own code"
 ! readelf -dW "$static" | grep -q NEEDED || fail "the .tar.gz's program needs a library"
 ! readelf -lW "$static" | grep -q INTERP || fail "the .tar.gz's program needs a loader"
-for program in "$scratch/deb/usr/bin/checkout" "$static"; do
+for program in "$dynamic" "$static"; do
 	readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection ||
 		fail "$program was not compiled with stack-clash protection"
 done

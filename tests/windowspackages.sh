@@ -66,13 +66,14 @@ for text in README.txt LICENSE.txt; do
 	awk '!/\r$/ { bare = 1 } END { exit bare }' "$scratch"/zip/*/$text ||
 		fail "$text has a line without CR LF"
 done
-hardened "$(echo "$scratch"/zip/*/checkout.exe)"
+exe=$(echo "$scratch"/zip/*/checkout.exe)
+hardened "$exe"
 stamp() {
 	x86_64-w64-mingw32-objdump -p "$1" | grep 'Time/Date'
 }
-[ "$(stamp "$installer")" = "$(stamp "$scratch"/zip/*/checkout.exe)" ] ||
+[ "$(stamp "$installer")" = "$(stamp "$exe")" ] ||
 	fail "the installer's time, $(stamp "$installer"), is not the program's"
-transcript "$(echo "$scratch"/zip/*/checkout.exe)"
+transcript "$exe"
 
 dir=$WINEPREFIX/drive_c/$programfiles/checkout
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/checkout"
