@@ -26,8 +26,8 @@ std::string withoutcursor(std::string s)
 
 // The console turns each attribute into a colour sequence when the next text
 // is drawn, and drops a change that no text followed (the result colour
-// after n).  It reads the terminal
-// raw, so Enter is a carriage return, and it does not pass the bell on.
+// after n).  It reads the terminal raw, so Enter is a carriage return, and
+// it does not pass the bell on.
 TEST(windowsconsole, attributesbecomecolours)
 {
 	Terminal t({}, cfmakeraw);
