@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // A double as IEEE 754 lays it out on every target: a sign bit, an 11-bit
 // exponent field and a 52-bit fraction, taken as one 64-bit integer.
+static_assert(std::numeric_limits<double>::is_iec559 &&
+                  sizeof(double) == sizeof(uint64_t),
+              "double is IEEE 754's 64-bit format");
 
 const int fractionbits = 52;
 const uint64_t signmask = uint64_t(1) << 63;
