@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "doublebits.h"
 
 // For a library without std::from_chars for double.  It finds the double by
 // exact comparisons with large integers, so no floating-point arithmetic of
@@ -75,21 +76,6 @@ natural poweroften(long long n)
 	return p;
 }
 
-// A positive double as m * 2^q.
-struct Binary {
-	uint64_t m;
-	int q;
-};
-
-Binary binary(uint64_t bits)
-{
-	int field = int(bits >> 52);
-	uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
-	if (field == 0)
-		return {fraction, -1074};
-	return {fraction | uint64_t(1) << 52, field - 1075};
-}
-
 // The number is numerator / denominator.
 struct Exact {
 	natural numerator, denominator;
@@ -135,14 +121,13 @@ bool decimaltodouble(const char *text, const char *end, double &value)
 
 	// The largest double not above the number, by its bits, which order
 	// positive doubles as they order the values.
-	uint64_t below = 0, above = uint64_t(0x7ff) << 52;
+	uint64_t below = 0, above = infinitybits;
 	while (above - below > 1) {
 		uint64_t middle = below + (above - below) / 2;
-		(x.versus(binary(middle)) >= 0 ? below : above) = middle;
+		(x.versus(binaryof(middle)) >= 0 ? below : above) = middle;
 	}
-	Binary b = binary(below);
+	Binary b = binaryof(below);
 	int half = x.versus({2 * b.m + 1, b.q - 1});
-	uint64_t bits = below + (half > 0 || (half == 0 && (below & 1)));
-	std::memcpy(&value, &bits, sizeof value);
+	value = doubleof(below + (half > 0 || (half == 0 && (below & 1))));
 	return true;
 }

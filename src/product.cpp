@@ -1,47 +1,28 @@
 #include "product.h"
 
 #include <cstdint>
-#include <cstring>
+
+#include "doublebits.h"
 
 namespace {
 
 const uint64_t top = uint64_t(1) << 63;
-
-uint64_t bitsof(double d)
-{
-	uint64_t u;
-	std::memcpy(&u, &d, sizeof u);
-	return u;
-}
-
-double doubleof(uint64_t u)
-{
-	double d;
-	std::memcpy(&d, &u, sizeof d);
-	return d;
-}
 
 bool finitenonzero(double d)
 {
 	return d == d && d != 0 && d - d == 0;
 }
 
-// A finite, non-zero magnitude as m * 2^e with the top bit of m at bit 52,
-// subnormals included.
-void split(uint64_t bits, uint64_t &m, int &e)
+// A finite, non-zero magnitude with the top bit of m at bit 52, subnormals
+// included.
+Binary normalised(double d)
 {
-	int field = int(bits >> 52 & 0x7ff);
-	m = bits & ((uint64_t(1) << 52) - 1);
-	if (field != 0) {
-		m |= uint64_t(1) << 52;
-		e = field - 1075;
-		return;
+	Binary b = binaryof(bitsof(d));
+	while (!(b.m >> fractionbits)) {
+		b.m <<= 1;
+		b.q--;
 	}
-	e = -1074;
-	while (!(m >> 52)) {
-		m <<= 1;
-		e--;
-	}
+	return b;
 }
 
 // The exact 128-bit product, from 32-bit halves so that no compiler
@@ -77,11 +58,9 @@ double product(double a, double b)
 	if (!finitenonzero(a) || !finitenonzero(b))
 		return a * b;
 
-	uint64_t ma, mb, hi, lo;
-	int ea, eb;
-	split(bitsof(a), ma, ea);
-	split(bitsof(b), mb, eb);
-	multiply(ma, mb, hi, lo);
+	Binary x = normalised(a), y = normalised(b);
+	uint64_t hi, lo;
+	multiply(x.m, y.m, hi, lo);
 
 	// The product has 105 or 106 bits; bring its top bit to bit 127.
 	int shift = hi >> 41 ? 22 : 23;
@@ -90,7 +69,7 @@ double product(double a, double b)
 
 	// First rounding: to the 64 bits of hi.
 	uint64_t m1 = hi;
-	int e1 = ea + eb - shift + 64;
+	int e1 = x.q + y.q - shift + 64;
 	if (lo > top || (lo == top && (m1 & 1))) {
 		if (++m1 == 0) {
 			m1 = top;
@@ -98,13 +77,14 @@ double product(double a, double b)
 		}
 	}
 
-	// Second rounding: to 53 bits, or to the fixed quantum 2^-1074 of the
-	// subnormals.  A carry into bit 53 moves the exponent field by itself.
-	int k = -1074 - e1 > 11 ? -1074 - e1 : 11;
+	// Second rounding: to 53 bits, or to the fixed quantum of the
+	// subnormals.  The exponent field is written one short: the leading 1 of
+	// a normal m2 adds the one, and a carry into bit 53 one more.
+	int k = subnormalexponent - e1 > 11 ? subnormalexponent - e1 : 11;
 	uint64_t m2 = roundshift(m1, k);
-	int q = e1 + k;
-	uint64_t sign = (bitsof(a) ^ bitsof(b)) & top;
-	if (q + 1074 >= 2046)
-		return doubleof(sign | uint64_t(0x7ff) << 52);
-	return doubleof(sign | ((uint64_t(q + 1074) << 52) + m2));
+	int field = e1 + k - subnormalexponent;
+	uint64_t sign = signof(bitsof(a) ^ bitsof(b));
+	if (field >= 2046)
+		return doubleof(sign | infinitybits);
+	return doubleof(sign | ((uint64_t(field) << fractionbits) + m2));
 }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "bits.h"
+#include "doublebits.h"
 #include "pricereader.h"
 
 // The reading is checked against values known to be right, never against a
@@ -147,20 +147,15 @@ bool nearest(uint64_t bits, const Decimal &v)
 {
 	if (bits == 0)
 		return compare(v, zerohalf) <= 0;
-	int field = int(bits >> 52);
-	uint64_t m = bits & ((uint64_t(1) << 52) - 1);
-	int q = -1074;
-	if (field) {
-		m |= uint64_t(1) << 52;
-		q = field - 1075;
-	}
+	Binary b = binaryof(bits);
 	// Below a power of two the doubles lie twice as close.
-	Decimal lower = m == uint64_t(1) << 52 && field > 1 ? binary(4 * m - 1, q - 2)
-	                                                    : binary(2 * m - 1, q - 1);
-	int below = compare(v, lower), above = compare(v, binary(2 * m + 1, q - 1));
+	Decimal lower = fractionof(bits) == 0 && exponentfield(bits) > 1
+	                    ? binary(4 * b.m - 1, b.q - 2)
+	                    : binary(2 * b.m - 1, b.q - 1);
+	int below = compare(v, lower), above = compare(v, binary(2 * b.m + 1, b.q - 1));
 	if (below < 0 || above > 0)
 		return false;
-	return !((below == 0 || above == 0) && (m & 1));
+	return !((below == 0 || above == 0) && (b.m & 1));
 }
 
 bool space(char c)
@@ -221,9 +216,9 @@ testing::AssertionResult readsright(const std::string &text)
 		want.bits = bitsof(negative ? -DBL_MAX : DBL_MAX);
 	else if (valid && v.digits.empty())
 		want.bits = bitsof(negative ? -0.0 : 0.0);
-	uint64_t sign = uint64_t(1) << 63;
 	bool rounds = valid && !overflow && !v.digits.empty();
-	if (rounds && bool(got.bits & sign) == negative && nearest(got.bits & ~sign, v))
+	if (rounds && bool(signof(got.bits)) == negative &&
+	    nearest(got.bits & ~signmask, v))
 		want.bits = got.bits;
 	if (got == want)
 		return testing::AssertionSuccess();

@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "bits.h"
+#include "doublebits.h"
 #include "product.h"
 
 namespace {
@@ -45,8 +45,8 @@ double randomdouble(std::mt19937_64 &rng, int lo, int hi)
 {
 	std::uniform_int_distribution<int> exponent(lo, hi);
 	uint64_t fraction = rng() >> 12;
-	uint64_t sign = rng() & uint64_t(1) << 63;
-	return doubleof(sign | uint64_t(exponent(rng) + 1023) << 52 | fraction);
+	uint64_t sign = signof(rng());
+	return doubleof(sign | uint64_t(exponent(rng) + 1023) << fractionbits | fraction);
 }
 
 struct Crafted {
@@ -110,7 +110,7 @@ TEST(rounding, halfwaycaseshowsinthedigits)
 void draw(std::mt19937_64 &rng, int i, double &a, double &b)
 {
 	auto near = [&rng](int exponent) {
-		return doubleof(uint64_t(exponent + 1023) << 52 | rng() >> 12);
+		return doubleof(uint64_t(exponent + 1023) << fractionbits | rng() >> 12);
 	};
 	switch (i % 4) {
 	case 0:
