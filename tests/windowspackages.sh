@@ -111,10 +111,14 @@ entry() {
 registered() {
 	wine reg query "$1" /reg:$2 >/dev/null 2>&1
 }
+# The Windows path of a file outside Wine's C: drive.
+windowspath() {
+	printf 'Z:%s\n' "$1" | tr / '\\'
+}
 # Runs a command line as Windows runs one from the registry.
 run() {
 	printf '@%s\r\n' "$1" >"$scratch/run.bat"
-	wine cmd /c "Z:$(printf '%s' "$scratch/run.bat" | tr / '\\')" || fail "$1 failed"
+	wine cmd /c "$(windowspath "$scratch/run.bat")" || fail "$1 failed"
 }
 # The uninstaller goes on in a copy of itself after it has returned.
 gone() {
@@ -176,38 +180,79 @@ nsisinstalled() {
 	shortcut "$2/checkout/Checkout.lnk" "$1\\checkout.exe"
 }
 
-# For the current user alone: in the user's folders and registry.
+# Wine runs every program elevated; unelevated.exe runs one as Windows
+# runs an administrator's own programs, without the administrators' rights.
+x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -static -o "$scratch/unelevated.exe" \
+	"$here/unelevated.cpp" || fail "cannot build unelevated.exe"
+unelevated() {
+	wine "$scratch/unelevated.exe" "$@"
+}
+# Silently for all users without an administrator's rights, an installer or
+# uninstaller does nothing and says that it needs elevation: Windows' exit
+# status 740, of which a Unix exit status keeps the low eight bits.
+elevationrequired() {
+	status=0
+	unelevated "$@" || status=$?
+	[ $status = $((740 & 255)) ] ||
+		fail "$* without elevation exited with $status, not 740 (elevation required)"
+}
+
+# Without elevation, for the current user alone: in the user's folders and
+# registry, and nothing for all users.
 paths=$(wine cmd /c 'echo %LOCALAPPDATA%;%APPDATA%' | tr -d '\r')
 userdir="${paths%;*}\\Programs\\checkout"
 usermenu=$(unix "${paths#*;}\\Microsoft\\Windows\\Start Menu\\Programs")
-wine "$installer" /S /CurrentUser
-nsisinstalled "$userdir" "$usermenu"
-same "the current user's uninstall entry" "$(nsisentry "$userdir" CurrentUser)" \
-	"$(entry "HKCU\\$uninstall\\checkout" "$view")"
-for bits in 64 32; do
-	! registered "HKLM\\$uninstall\\checkout" $bits ||
-		fail "the install for the current user wrote to HKEY_LOCAL_MACHINE ($bits-bit view)"
-done
-transcript "$(unix "$userdir")/checkout.exe"
-
-# For all users: under Program Files, in the view of the program's bits.
 alldir="C:\\$programfiles\\checkout"
 allmenu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-wine "$installer" /S /AllUsers
-nsisinstalled "$alldir" "$allmenu"
-same "the uninstall entry for all users" "$(nsisentry "$alldir" AllUsers)" \
-	"$(entry "HKLM\\$uninstall\\checkout" "$view")"
+currentuser() {
+	nsisinstalled "$userdir" "$usermenu"
+	same "the current user's uninstall entry" "$(nsisentry "$userdir" CurrentUser)" \
+		"$(entry "HKCU\\$uninstall\\checkout" "$view")"
+}
+nothingforall() {
+	for bits in 64 32; do
+		! registered "HKLM\\$uninstall\\checkout" $bits ||
+			fail "$1 wrote to HKEY_LOCAL_MACHINE ($bits-bit view)"
+	done
+	[ ! -e "$(unix "$alldir")" ] || fail "$1 made $alldir"
+	[ ! -e "$allmenu/checkout" ] || fail "$1 made a Start-menu entry for all users"
+}
+unelevated "$installer" /S
+currentuser
+nothingforall "the install without elevation"
+transcript "$(unix "$userdir")/checkout.exe"
+elevationrequired "$installer" /S /AllUsers
+nothingforall "the install for all users without elevation"
+# Elevated, /CurrentUser chooses the current user all the same.
+wine "$installer" /S /CurrentUser
+currentuser
+nothingforall "the install with /CurrentUser"
 
-# The current user's uninstaller, as Settings, Apps runs it silently, leaves
-# the install for all users, whose own uninstaller, run in its folder,
-# takes that away.
-run "$(entry "HKCU\\$uninstall\\checkout" "$view" | sed -n 's/^QuietUninstallString REG_SZ //p')"
+# Elevated, for all users: under Program Files, in the view of the
+# program's bits.
+allusers() {
+	nsisinstalled "$alldir" "$allmenu"
+	same "the uninstall entry for all users" "$(nsisentry "$alldir" AllUsers)" \
+		"$(entry "HKLM\\$uninstall\\checkout" "$view")"
+}
+wine "$installer" /S
+allusers
+
+# The uninstallers.  The one for all users, run silently in its folder
+# without elevation, takes nothing away (an uninstaller runs on in a copy of
+# itself, which passes on no exit status, unless told its folder with _?=).
+# The current user's, as Settings, Apps runs it silently, leaves the
+# install for all users, whose uninstaller, run elevated, takes that away.
+printf '@"%s" /S _?=%s\r\n' "$alldir\\Uninstall.exe" "$alldir" >"$scratch/allusers.bat"
+elevationrequired cmd /c "$(windowspath "$scratch/allusers.bat")"
+allusers
+quiet=$(entry "HKCU\\$uninstall\\checkout" "$view" | sed -n 's/^QuietUninstallString REG_SZ //p')
+printf '@%s\r\n' "$quiet" >"$scratch/currentuser.bat"
+unelevated cmd /c "$(windowspath "$scratch/currentuser.bat")" || fail "$quiet failed"
 gone "$(unix "$userdir")"
 gone "$usermenu/checkout"
 ! registered "HKCU\\$uninstall\\checkout" "$view" || fail "the uninstaller left the current user's entry"
-same "the uninstall entry for all users after the current user's uninstall" \
-	"$(nsisentry "$alldir" AllUsers)" "$(entry "HKLM\\$uninstall\\checkout" "$view")"
-nsisinstalled "$alldir" "$allmenu"
+allusers
 wine "$(unix "$alldir")/Uninstall.exe" /S
 gone "$(unix "$alldir")"
 gone "$allmenu/checkout"
