@@ -20,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
-	echo "$*" >&2
+	printf '%s\n' "$*" >&2
 	exit 1
 }
 for tool in wrestool icotool msiinfo wixl faketime python3; do
@@ -74,13 +74,16 @@ asinvoker() {
 	same "the execution level of $1" asInvoker "$(level "$1")"
 }
 # The program runs on its own, is hardened, says who it is and what it
-# needs: it needs only Windows' own DLLs, its headers ask
-# for address randomisation (with 64-bit addresses on 64-bit Windows), data
-# that cannot run and a terminal server's own view of the system, it has
-# relocations to be moved with, stack canaries (whose runtime's message it
-# carries), version information, its icon in every size, and a manifest.
+# needs: it needs only Windows' own DLLs, it is a console program (which
+# Windows opens a console window for), its headers ask for address
+# randomisation (with 64-bit addresses on 64-bit Windows), data that cannot
+# run and a terminal server's own view of the system, it has relocations to
+# be moved with, stack canaries (whose runtime's message it carries),
+# version information, its icon in every size, and a manifest.
 hardened() {
 	headers=$(x86_64-w64-mingw32-objdump -p "$1")
+	printf '%s\n' "$headers" | grep -q '^Subsystem[[:space:]].*(Windows CUI)$' ||
+		fail "$1 is not a console program"
 	marks="DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE"
 	[ "$view" = 32 ] || marks="$marks HIGH_ENTROPY_VA"
 	for mark in $marks; do
@@ -217,14 +220,14 @@ nothingforall() {
 	[ ! -e "$(unix "$alldir")" ] || fail "$1 made $alldir"
 	[ ! -e "$allmenu/checkout" ] || fail "$1 made a Start-menu entry for all users"
 }
-unelevated "$installer" /S
+unelevated "$installer" /S || fail "$installer /S failed without elevation"
 currentuser
 nothingforall "the install without elevation"
 transcript "$(unix "$userdir")/checkout.exe"
 elevationrequired "$installer" /S /AllUsers
 nothingforall "the install for all users without elevation"
 # Elevated, /CurrentUser chooses the current user all the same.
-wine "$installer" /S /CurrentUser
+wine "$installer" /S /CurrentUser || fail "$installer /S /CurrentUser failed"
 currentuser
 nothingforall "the install with /CurrentUser"
 
@@ -235,7 +238,7 @@ allusers() {
 	same "the uninstall entry for all users" "$(nsisentry "$alldir" AllUsers)" \
 		"$(entry "HKLM\\$uninstall\\checkout" "$view")"
 }
-wine "$installer" /S
+wine "$installer" /S || fail "$installer /S failed"
 allusers
 
 # The uninstallers.  The one for all users, run silently in its folder
@@ -253,7 +256,7 @@ gone "$(unix "$userdir")"
 gone "$usermenu/checkout"
 ! registered "HKCU\\$uninstall\\checkout" "$view" || fail "the uninstaller left the current user's entry"
 allusers
-wine "$(unix "$alldir")/Uninstall.exe" /S
+wine "$(unix "$alldir")/Uninstall.exe" /S || fail "Uninstall.exe /S failed"
 gone "$(unix "$alldir")"
 gone "$allmenu/checkout"
 ! registered "HKLM\\$uninstall\\checkout" "$view" || fail "the uninstaller left its registry key"
@@ -285,8 +288,10 @@ same "the platform of $msi" "$template" "$(summary "$msi" Template)"
 # Windows Installer asks for elevation unless the package says it needs
 # none (word count bit 8); 2 says that the files are in its cabinet.
 same "the word count of $msi" "2 (2)" "$(summary "$msi" Source)"
-[ "$(summary "$msi" Created)" = "$(stamp "$exe")" ] ||
-	fail "the .msi's time, $(summary "$msi" Created), is not the program's"
+for time in Created "Last saved"; do
+	[ "$(summary "$msi" "$time")" = "$(stamp "$exe")" ] ||
+		fail "the .msi's time $time, $(summary "$msi" "$time"), is not the program's"
+done
 msiinfo extract "$msi" Icon.checkout.ico >"$scratch/msi.ico" || fail "$msi has no icon"
 same "the icon of $msi" "$(icotool -l "$scratch/icon.ico")" "$(icotool -l "$scratch/msi.ico")"
 
