@@ -3,12 +3,14 @@
 # - The .zip holds the program and its texts with CR LF line ends.
 # - The program runs on its own, is hardened, and says who it is: version
 #   information, its icon, and a manifest that asks for no elevation.
-# - The NSIS installer asks for no elevation either.  Run with
-#   /S /CurrentUser it puts the program in the user's own programs folder,
-#   with a Start-menu entry and an uninstall entry of the user's and nothing
-#   for all users; with /S /AllUsers under Program Files, registered in the
-#   registry view of the program's bits (VIEW, 32 or 64).  Each uninstaller
-#   takes away its own install and leaves the other.
+# - The NSIS installer asks for no elevation either.  Run with /S without
+#   elevation, or elevated with /S /CurrentUser, it puts the program in the
+#   user's own programs folder, with a Start-menu entry and an uninstall
+#   entry of the user's and nothing for all users; without elevation with
+#   /S /AllUsers it does nothing and exits 740; elevated with /S it installs
+#   under Program Files, registered in the registry view of the program's
+#   bits (VIEW, 32 or 64).  Each uninstaller takes away its own install and
+#   leaves the other.
 # - The .msi installs for all users with msiexec /qn, is replaced in place
 #   by a later version's, and msiexec takes it all away again.
 # The installed programs run a transcript, and each uninstall entry must
