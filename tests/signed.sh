@@ -1,7 +1,7 @@
 #!/bin/sh
 # The packages signed with keys made for the test and thrown away: a GnuPG
 # key signs SHA256SUMS, and a self-signed code-signing certificate each
-# checkout.exe and each installer, whose signatures must verify.
+# checkout.exe, each installer and each .msi, whose signatures must verify.
 # Usage: signed.sh PROJECT
 set -eu
 project=$1
@@ -42,4 +42,5 @@ for bits in 64 32; do
 	unzip -q "$dist"/checkout-*-win$bits.zip -d "$scratch/zip$bits"
 	verify "$(echo "$scratch/zip$bits"/*/checkout.exe)"
 	verify "$(echo "$dist"/checkout-*-win$bits.exe)"
+	verify "$(echo "$dist"/checkout-*-win$bits.msi)"
 done
