@@ -15,9 +15,9 @@
 #   by a later version's, and msiexec takes it all away again.
 # The installed programs run a transcript, and each uninstall entry must
 # hold the values that Settings, Apps shows.
-# Usage: windowspackages.sh ZIP INSTALLER MSI PROGRAMFILES VIEW TRANSCRIPT_TEST
+# Usage: windowspackages.sh ZIP INSTALLER MSI PROGRAMFILES VIEW TRANSCRIPT_TEST UNELEVATED
 set -eu
-zip=$1 installer=$2 msi=$3 programfiles=$4 view=$5 transcripts=$6
+zip=$1 installer=$2 msi=$3 programfiles=$4 view=$5 transcripts=$6 unelevatedexe=$7
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -185,12 +185,10 @@ nsisinstalled() {
 	shortcut "$2/checkout/Checkout.lnk" "$1\\checkout.exe"
 }
 
-# Wine runs every program elevated; unelevated.exe runs one as Windows
-# runs an administrator's own programs, without the administrators' rights.
-x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -static -o "$scratch/unelevated.exe" \
-	"$here/unelevated.cpp" || fail "cannot build unelevated.exe"
+# Wine runs every program elevated; UNELEVATED runs one as Windows runs an
+# administrator's own programs, without the administrators' rights.
 unelevated() {
-	wine "$scratch/unelevated.exe" "$@"
+	wine "$unelevatedexe" "$@"
 }
 # Silently for all users without an administrator's rights, an installer or
 # uninstaller does nothing and says that it needs elevation: Windows' exit
