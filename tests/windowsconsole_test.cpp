@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,18 @@
 namespace {
 
 const std::string pause = "Press any key to continue . . . ";
+
+// The program is a Windows build's, which that build names: the checkout
+// built beside this test is no Windows program.
+class windowsconsole : public testing::Test {
+protected:
+	void SetUp() override
+	{
+		ASSERT_TRUE(std::getenv("CHECKOUT_EXE"))
+		    << "CHECKOUT_EXE must name a Windows checkout.exe (and "
+		       "CHECKOUT_LAUNCHER wine), as the Windows builds' tests do";
+	}
+};
 
 // The emulated console hides the cursor around each piece that it draws.
 std::string withoutcursor(std::string s)
@@ -28,7 +41,7 @@ std::string withoutcursor(std::string s)
 // is drawn, and drops a change that no text followed (the result colour
 // after n).  It reads the terminal raw, so Enter is a carriage return, and
 // it does not pass the bell on.
-TEST(windowsconsole, attributesbecomecolours)
+TEST_F(windowsconsole, attributesbecomecolours)
 {
 	Terminal t({}, cfmakeraw);
 	t.expect("-->: ");
@@ -84,7 +97,7 @@ std::string afterthepause(const Terminal &t)
 
 // A Windows program shows no change of terminal mode at the pause: that it
 // waits is seen only in that it goes on running.
-TEST(windowsconsole, thepausetakesonenewkeyunechoed)
+TEST_F(windowsconsole, thepausetakesonenewkeyunechoed)
 {
 	Terminal t({}, cfmakeraw);
 	atthepause(t, "k");
@@ -95,7 +108,7 @@ TEST(windowsconsole, thepausetakesonenewkeyunechoed)
 }
 
 // Whether to wait for a key depends on standard input, not on the output.
-TEST(windowsconsole, waitsforakeywithitsoutputinafile)
+TEST_F(windowsconsole, waitsforakeywithitsoutputinafile)
 {
 	int file = filewith("");
 	Terminal t({}, cfmakeraw, {}, false, file);
@@ -117,7 +130,7 @@ TEST(windowsconsole, waitsforakeywithitsoutputinafile)
 
 // The console goes on in the closing colour after the program: what the
 // command interpreter writes next comes with no colour of its own.
-TEST(windowsconsole, theclosingcolourstays)
+TEST_F(windowsconsole, theclosingcolourstays)
 {
 	std::vector<std::string> command = programcommand();
 	std::string exe = "Z:" + command.back();
