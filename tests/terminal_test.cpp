@@ -201,7 +201,7 @@ TEST(terminal, suspendedatthepause)
 // must not stop it for good, and a key then ends it.
 TEST(terminal, ctrlzcannotstranditsownsession)
 {
-	Terminal t({}, nullptr, {}, true);
+	Terminal t(Terminal::Options().leader());
 	ASSERT_TRUE(atthepause(t));
 	t.type("\032");
 	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
@@ -214,7 +214,7 @@ TEST(terminal, ignoredsignalsstayignored)
 {
 	for (const Death &d : deaths) {
 		SCOPED_TRACE(d.name);
-		Terminal t({}, nullptr, {d.signal, SIGTSTP});
+		Terminal t(Terminal::Options().ignoring(d.signal).ignoring(SIGTSTP));
 		ASSERT_TRUE(atthepause(t));
 		if (d.keys)
 			t.type(d.keys);
@@ -244,10 +244,10 @@ TEST(terminal, thepausetakesonenewkey)
 // (stty min 0), as a program may leave it.
 TEST(terminal, thepausewaitswhatevertheterminalwasset)
 {
-	Terminal t({}, [](termios *s) {
+	Terminal t(Terminal::Options().settings([](termios *s) {
 		s->c_cc[VMIN] = 0;
 		s->c_cc[VTIME] = 0;
-	});
+	}));
 	ASSERT_TRUE(atthepause(t)) << "the pause ended without a key";
 	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
@@ -266,7 +266,9 @@ TEST(terminal, hangupendsthepause)
 		// A sanitized build's leak check at exit stops the program's threads
 		// from a helper process, which can wait for ever once the hangup
 		// has orphaned the job; leaks are not what this is about.
-		Terminal t({{"ASAN_OPTIONS", "detect_leaks=0"}}, nullptr, {SIGHUP});
+		Terminal t(Terminal::Options()
+		               .variable("ASAN_OPTIONS", "detect_leaks=0")
+		               .ignoring(SIGHUP));
 		ASSERT_TRUE(atthepause(t));
 		if (suspended) {
 			t.type("\032");
@@ -293,7 +295,7 @@ TEST(terminal, colouronlywhenwanted)
 	for (const Setting &s : settings) {
 		SCOPED_TRACE(std::string(s.variable.name) + "=" +
 		             (s.variable.value ? s.variable.value : "(unset)"));
-		Terminal t({s.variable});
+		Terminal t(Terminal::Options().variable(s.variable.name, s.variable.value));
 		ASSERT_TRUE(atthepause(t));
 		t.type("\n");
 		EXPECT_EQ(t.ending(), exitedwith(0));

@@ -26,6 +26,12 @@ protected:
 	}
 };
 
+// The emulated console reads the terminal raw.
+Terminal::Options console()
+{
+	return Terminal::Options().settings(cfmakeraw);
+}
+
 // The emulated console hides the cursor around each piece that it draws.
 std::string withoutcursor(std::string s)
 {
@@ -43,7 +49,7 @@ std::string withoutcursor(std::string s)
 // it does not pass the bell on.
 TEST_F(windowsconsole, attributesbecomecolours)
 {
-	Terminal t({}, cfmakeraw);
+	Terminal t(console());
 	t.expect("-->: ");
 	t.type("2\r");
 	t.expect("Enter the price of the item: ");
@@ -99,7 +105,7 @@ std::string afterthepause(const Terminal &t)
 // waits is seen only in that it goes on running.
 TEST_F(windowsconsole, thepausetakesonenewkeyunechoed)
 {
-	Terminal t({}, cfmakeraw);
+	Terminal t(console());
 	atthepause(t, "k");
 	EXPECT_TRUE(t.runsfor(2000)) << "a key typed ahead ended the pause";
 	EXPECT_EQ(t.pressuntilexit("j"), exitedwith(0));
@@ -111,7 +117,7 @@ TEST_F(windowsconsole, thepausetakesonenewkeyunechoed)
 TEST_F(windowsconsole, waitsforakeywithitsoutputinafile)
 {
 	int file = filewith("");
-	Terminal t({}, cfmakeraw, {}, false, file);
+	Terminal t(console().output(file));
 	auto written = [file](const std::string &text) {
 		for (int i = 0; i < 2000; i++) {
 			if (contents(file).find(text) != std::string::npos)
@@ -140,7 +146,7 @@ TEST_F(windowsconsole, theclosingcolourstays)
 	                                std::string("&"), std::string("echo"),
 	                                std::string("after")})
 		command.push_back(word);
-	Terminal t({}, cfmakeraw, {}, false, -1, command);
+	Terminal t(console().command(command));
 	atthepause(t);
 	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
 	// Wine's console resets the colour itself as it closes, after all this.
