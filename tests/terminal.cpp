@@ -210,6 +210,29 @@ void Terminal::expect(const std::string &text)
 	mark = seen.find(text, mark) + text.size();
 }
 
+void Terminal::expectscreen(const std::string &screen,
+                            std::string (*filter)(const std::string &))
+{
+	auto shown = [&] { return filter ? filter(seen) : seen; };
+	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
+		std::string s = shown();
+		if (s.size() >= screen.size()) {
+			if (s.compare(0, screen.size(), screen) == 0) {
+				mark = seen.size();
+				return;
+			}
+			// A sequence can arrive in pieces: other bytes count only
+			// once no more come.
+			if (!readsome(200))
+				break;
+		} else if (!readsome(10) && ended()) {
+			break;
+		}
+	}
+	throw std::runtime_error("the screen shows \"" + shown() + "\", not \"" +
+	                         screen + "\"");
+}
+
 void Terminal::type(const std::string &keys)
 {
 	if (write(master, keys.data(), keys.size()) != ssize_t(keys.size()))

@@ -88,6 +88,11 @@ public:
 	// Reads until text has appeared since the last thing expected; throws
 	// when it does not come.
 	void expect(const std::string &text);
+	// Reads until all that the terminal has shown, through the filter,
+	// begins with the screen; throws when it shows something else, or
+	// not all of it within 20 s.
+	void expectscreen(const std::string &screen,
+	                  std::string (*filter)(const std::string &));
 	void type(const std::string &keys);
 	// Waits until the program has switched its terminal to single keys;
 	// false if it ends first.

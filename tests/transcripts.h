@@ -36,6 +36,30 @@ inline std::string discounted(const std::string &total)
 	return "The sum after discount: " + total + "\n\n";
 }
 
+// Where the program sets a colour, a screen holds a marker of the
+// attribute, which each kind of screen (tests/screen.h) shows in its own
+// way; the output on a pipe has none.
+namespace colour {
+
+inline std::string marker(char attribute)
+{
+	return {'\001', attribute};
+}
+
+inline const std::string prompt = marker(0x09);
+inline const std::string result = marker(0x0A);
+inline const std::string question = marker(0x0D);
+inline const std::string error = marker(0x0C);
+inline const std::string closing = marker(0x0B);
+
+} // namespace colour
+
+// The line total and the discount question in their colours.
+inline std::string colouredtotal(const std::string &total)
+{
+	return colour::result + linetotal(total) + colour::question + question;
+}
+
 // Every byte that is neither a discount key nor white space, which the
 // choice skips.  Ctrl-Z is left out: a Windows program reads it as the end
 // of its input.
