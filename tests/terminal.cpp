@@ -216,15 +216,15 @@ void Terminal::expectscreen(const std::string &screen,
 	auto shown = [&] { return filter ? filter(seen) : seen; };
 	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
 		std::string s = shown();
-		if (s.size() >= screen.size()) {
-			if (s.compare(0, screen.size(), screen) == 0) {
-				mark = seen.size();
-				return;
-			}
+		std::string::size_type n = std::min(s.size(), screen.size());
+		if (s.compare(0, n, screen, 0, n) != 0) {
 			// A sequence can arrive in pieces: other bytes count only
 			// once no more come.
 			if (!readsome(200))
 				break;
+		} else if (n == screen.size()) {
+			mark = seen.size();
+			return;
 		} else if (!readsome(10) && ended()) {
 			break;
 		}

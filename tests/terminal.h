@@ -89,8 +89,8 @@ public:
 	// when it does not come.
 	void expect(const std::string &text);
 	// Reads until all that the terminal has shown, through the filter,
-	// begins with the screen; throws when it shows something else, or
-	// not all of it within 20 s.
+	// begins with the screen; throws as soon as it shows something else,
+	// or when it has not shown all of it within 20 s.
 	void expectscreen(const std::string &screen,
 	                  std::string (*filter)(const std::string &));
 	void type(const std::string &keys);
