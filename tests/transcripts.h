@@ -93,6 +93,8 @@ struct Transcript {
 };
 
 inline const Transcript table[] = {
+	{"the session that the README shows", "2\n19.99\n3\n1\n2.5e6\n1\nx\nn\n",
+	 ask + sum("59.97") + discounted("53.973") + sum("2.5e+06") + invalid + presskey, 0},
 	{"ten percent", "1\n19.99\n3\n1\n",
 	 ask + sum("59.97") + discounted("53.973") + presskey, 0},
 	{"fifty percent", "1\n19.99\n3\n5\n",
