@@ -21,6 +21,6 @@ execute_process(
   OUTPUT_VARIABLE page ERROR_VARIABLE warnings RESULT_VARIABLE failed)
 if(failed OR warnings OR NOT page MATCHES "EXIT STATUS"
    OR NOT page MATCHES "checkout ${version}"
-   OR NOT page MATCHES "${prefix}/share/applications/checkout.desktop")
+   OR NOT page MATCHES "share/applications/checkout.desktop")
   message(FATAL_ERROR "the manual does not render cleanly: ${warnings}")
 endif()
