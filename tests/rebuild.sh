@@ -2,7 +2,8 @@
 # The Debian source package as someone else rebuilds it: the files of the
 # build must match its .changes; unpacked in another folder and built there
 # with the README's commands, tests and all, it must hold the files of the
-# project's last commit and give the same .deb, byte for byte.
+# project's last commit and give the same .deb, byte for byte.  Before that,
+# the build dependencies must be installed as the README says.
 # Usage: rebuild.sh PROJECT DIST VERSION
 set -eu
 project=$1 dist=$2 version=$3
@@ -41,7 +42,8 @@ line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$project/README.md" 
 mkdir "$scratch/commit"
 git -C "$project" archive HEAD | tar -x -C "$scratch/commit"
 dpkg-source -x "$dist/checkout_$version.dsc" "$scratch/unpacked" >/dev/null 2>&1
-diff -r "$scratch/commit" "$scratch/unpacked" >&2 ||
+# dpkg-source leaves out the version control's files.
+diff -r --exclude=.gitignore "$scratch/commit" "$scratch/unpacked" >&2 ||
 	fail "the source package is not the last commit"
 cmp "$dist/checkout_${version}_amd64.deb" "$scratch/rebuild/checkout_${version}_amd64.deb" ||
 	fail "the .deb built from the source package is not the same"
