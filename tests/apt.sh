@@ -100,7 +100,8 @@ sed -i "s/^Version: .*/Version: $later/" "$scratch/later/DEBIAN/control"
 dpkg-deb --root-owner-group -b "$scratch/later" "$scratch/checkout_${later}_amd64.deb" >/dev/null
 cp -R "$www/signed" "$www/alteredpackage"
 cp "$scratch/checkout_${later}_amd64.deb" "$www/alteredpackage/pool/main/c/checkout/checkout_${version}_amd64.deb"
-SOURCE_DATE_EPOCH=$((SOURCE_DATE_EPOCH + 86400)) aptrepo later test@checkout.invalid \
+# The later repository is made now: apt takes no Release dated in its future.
+SOURCE_DATE_EPOCH=$(date +%s) aptrepo later test@checkout.invalid \
 	"$scratch/checkout_${later}_amd64.deb"
 
 python3 -u -m http.server --bind 127.0.0.1 --directory "$www" 0 >"$scratch/server" 2>&1 &
@@ -140,7 +141,9 @@ inroot "apt-get update && apt-get upgrade -y" >"$scratch/log" 2>&1 ||
 [ "$(installed)" = "ii $later" ] || fail "apt upgrade did not bring checkout $later"
 inroot "apt-get purge -y checkout" >/dev/null 2>&1
 
-# Each repository that apt must refuse, and what it must say.
+# Each repository that apt must refuse, and what it must say: an index or a
+# package that does not match what the signed Release says is refused for
+# its size, or its checksum where the size is the same.
 while IFS='|' read -r repo says; do
 	inroot "rm -rf /var/lib/apt/lists/*"
 	serve "$repo"
@@ -153,6 +156,6 @@ while IFS='|' read -r repo says; do
 done <<'CASES'
 unsigned|is not signed
 otherkey|NO_PUBKEY
-alteredindex|Hash Sum mismatch
-alteredpackage|Hash Sum mismatch
+alteredindex|Hash Sum mismatch\|File has unexpected size
+alteredpackage|Hash Sum mismatch\|File has unexpected size
 CASES

@@ -25,6 +25,6 @@ for key in Acquire::Check-Valid-Until Acquire::http::Proxy Acquire::https::Proxy
 	[ -z "$value" ] || set -- "$@" "--aptopt=$key \"$value\""
 done
 rm -f "$file.new"
-mmdebstrap --quiet --variant=apt --include=man-db "$@" "$codename" "$file.new" \
+mmdebstrap --quiet --variant=apt --format=tar --include=man-db "$@" "$codename" "$file.new" \
 	"deb $site $codename main"
 mv "$file.new" "$file"
