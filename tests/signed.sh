@@ -1,6 +1,6 @@
 #!/bin/sh
 # The packages signed with keys made for the test and thrown away: a GnuPG
-# key signs SHA256SUMS, the Debian packages and the apt repository, and a self-signed code-signing certificate each
+# key signs SHA256SUMS, and a self-signed code-signing certificate each
 # checkout.exe and each installer, whose signatures must verify.
 # Usage: signed.sh PROJECT
 set -eu
