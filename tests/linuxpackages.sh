@@ -17,7 +17,7 @@ fail() {
 	exit 1
 }
 
-lintian --info --pedantic --fail-on error,warning,info,pedantic "$changes" ||
+lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$changes" ||
 	fail "lintian found the above in the Debian packages"
 
 dpkg-deb -x "$deb" "$scratch/deb"
