@@ -36,7 +36,9 @@ CHECKOUT_EXE=$dynamic LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
 
 mkdir "$scratch/tgz"
 tar -xzf "$tgz" -C "$scratch/tgz"
-static=$(echo "$scratch"/tgz/*/bin/checkout)
+# The README's command: the program is in the folder named as the tarball.
+static=$scratch/tgz/$(basename "$tgz" .tar.gz)/bin/checkout
+[ -x "$static" ] || fail "the .tar.gz has no ${static#"$scratch/tgz/"}"
 CHECKOUT_EXE=$static "$transcripts" >/dev/null
 
 # Both programs are position-independent, with read-only relocations bound
