@@ -49,9 +49,17 @@ installed() {
 	inroot "dpkg-query -W -f '\${db:Status-Abbrev}\${Version}' checkout 2>/dev/null" || true
 }
 works() {
-	inroot "printf '1\n19.99\n3\n1\n\n' | checkout" | grep -q 'The sum after discount: 53.973' ||
-		fail "$1: the program does not give 53.973"
-	inroot "man checkout 2>&1" | grep -q 'EXIT STATUS' || fail "$1: man checkout shows no manual"
+	session=$(inroot "printf '1\n19.99\n3\n1\n\n' | checkout 2>&1") ||
+		fail "$1: the program fails: $session"
+	case $session in
+	*"The sum after discount: 53.973"*) ;;
+	*) fail "$1: the program does not give 53.973: $session" ;;
+	esac
+	manual=$(inroot "man checkout 2>&1") || fail "$1: man checkout fails: $manual"
+	case $manual in
+	*"EXIT STATUS"*) ;;
+	*) fail "$1: man checkout shows no manual: $manual" ;;
+	esac
 }
 
 # The README's line that installs the .deb itself.
