@@ -180,10 +180,9 @@ TEST(fault, writesateachflushpoint)
 	close(out);
 	EXPECT_EQ(o.status, 0);
 	const std::vector<std::string> expected = {
-	    "How many things is the customer buying?\n", "-->: ", price, quantity,
-	    "The sum: 59.97\n", question, invalid,
-	    "The sum after discount: 53.973\n\n" + price, quantity, "The sum: 4\n",
-	    question, "Press any key to continue . . . ", "\n"};
+	    countquestion, countprompt, price, quantity, linetotal("59.97"), question,
+	    invalid, discounted("53.973") + price, quantity, linetotal("4"), question,
+	    pauseprompt, "\n"};
 	EXPECT_EQ(pieces, expected);
 }
 
@@ -192,9 +191,9 @@ TEST(fault, writesateachflushpoint)
 TEST(fault, outputfailingatthepause)
 {
 	const std::size_t prompt = ask.size();
-	for (std::size_t limit : {prompt, prompt + 5, prompt + presskey.size() - 1}) {
+	for (std::size_t limit : {prompt, prompt + 5, prompt + pauseprompt.size()}) {
 		SCOPED_TRACE(limit);
-		bool waits = limit == prompt + presskey.size() - 1;
+		bool waits = limit == prompt + pauseprompt.size();
 		int master, slave;
 		ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
 		ASSERT_EQ(write(master, "0\n", 2), 2);
@@ -252,10 +251,10 @@ const long linebytes = 100 * 1000 * 1000;
 
 const Line lines[] = {
 	{"digits at the count", "", '7', "\n1 2 3 n",
-	 ask + invalid + "-->: " + item6 + presskey},
+	 ask + invalid + countprompt + item6 + presskey},
 	{"spaces at the count", "", ' ', "\n1 2 3 n", ask + item6 + presskey},
 	{"NULs at the count", "", '\0', "\n1 2 3 n",
-	 ask + invalid + "-->: " + item6 + presskey},
+	 ask + invalid + countprompt + item6 + presskey},
 	{"digits at the price", "1\n", '7', "\n2 3 n",
 	 ask + price + invalid + item6 + presskey},
 	{"zeros after a point at the price", "1\n0.", '0', "5 3 n",
@@ -278,14 +277,14 @@ long highwater(pid_t pid)
 	return 0;
 }
 
-// Waits until the output ends with the pause's prompt, short of its newline.
+// Waits until the output ends with the pause's prompt.
 bool waitforpause(int out)
 {
-	const std::string prompt = presskey.substr(0, presskey.size() - 1);
 	for (int i = 0; i < 60000; i++) {
 		std::string s = contents(out);
-		if (s.size() >= prompt.size() &&
-		    s.compare(s.size() - prompt.size(), prompt.size(), prompt) == 0)
+		if (s.size() >= pauseprompt.size() &&
+		    s.compare(s.size() - pauseprompt.size(), pauseprompt.size(),
+		              pauseprompt) == 0)
 			return true;
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}

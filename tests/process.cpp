@@ -87,9 +87,10 @@ std::vector<std::string> programcommand()
 			argv.push_back(w);
 	}
 	const char *exe = std::getenv("CHECKOUT_EXE");
-	if (!exe)
-		throw std::runtime_error("CHECKOUT_EXE is not set");
-	argv.push_back(exe);
+	if (!exe && access(CHECKOUT_BUILT, X_OK) != 0)
+		throw std::runtime_error("no program " CHECKOUT_BUILT
+		                         ": build it, or name another in CHECKOUT_EXE");
+	argv.push_back(exe ? exe : CHECKOUT_BUILT);
 	return argv;
 }
 

@@ -12,8 +12,9 @@ int filewith(const std::string &bytes);
 // All that the file holds.
 std::string contents(int fd);
 
-// The program under test: CHECKOUT_EXE, started through CHECKOUT_LAUNCHER
-// (such as an emulator) when that is set.
+// The program under test: the one built beside the tests, or CHECKOUT_EXE
+// where that is set, started through CHECKOUT_LAUNCHER (such as an
+// emulator) where that is set.
 std::vector<std::string> programcommand();
 
 // In a child process: becomes the command that programcommand gave.

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The packages signed with keys made for the test and thrown away: a GnuPG
 # key signs SHA256SUMS, and a self-signed code-signing certificate each
-# checkout.exe and each installer, whose signatures must verify.
+# checkout.exe, each installer and each .msi, whose signatures must verify.
 # Usage: signed.sh PROJECT
 set -eu
 project=$1
@@ -44,6 +44,7 @@ done
 release=$dist/apt/dists/stable/Release
 gpgv --keyring "$keyring" "$release.gpg" "$release" 2>/dev/null ||
 	fail "the signature of the repository's Release does not verify"
+
 verify() {
 	osslsigncode verify -CAfile "$scratch/cert.pem" -in "$1" >"$scratch/verify" 2>&1 ||
 		{ cat "$scratch/verify" >&2; fail "the signature of $1 does not verify"; }
@@ -52,4 +53,5 @@ for bits in 64 32; do
 	unzip -q "$dist"/checkout-*-win$bits.zip -d "$scratch/zip$bits"
 	verify "$(echo "$scratch/zip$bits"/*/checkout.exe)"
 	verify "$(echo "$dist"/checkout-*-win$bits.exe)"
+	verify "$(echo "$dist"/checkout-*-win$bits.msi)"
 done

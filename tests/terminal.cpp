@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -39,8 +40,8 @@ Ending endingof(int wstatus)
 // In the job: take the terminal's foreground, as a shell does for a job
 // that it starts, unless the job leads a session of its own already; then
 // become the program.
-[[noreturn]] void runjob(std::initializer_list<Variable> environment,
-                         std::initializer_list<int> ignored, bool leader,
+[[noreturn]] void runjob(const std::vector<Variable> &environment,
+                         const std::vector<int> &ignored, bool leader,
                          std::vector<std::string> &command)
 {
 	for (int sig : ignored)
@@ -101,21 +102,59 @@ void PrintTo(const Ending &e, std::ostream *os)
 	*os << how[e.how] << e.value;
 }
 
-Terminal::Terminal(std::initializer_list<Variable> environment,
-                   void (*settings)(termios *), std::initializer_list<int> ignored,
-                   bool leader, int output, std::vector<std::string> command)
+Terminal::Options &Terminal::Options::variable(const char *name, const char *value)
+{
+	environment.push_back({name, value});
+	return *this;
+}
+
+Terminal::Options &Terminal::Options::settings(void (*f)(termios *))
+{
+	change = f;
+	return *this;
+}
+
+Terminal::Options &Terminal::Options::ignoring(int signal)
+{
+	ignored.push_back(signal);
+	return *this;
+}
+
+Terminal::Options &Terminal::Options::leader()
+{
+	leads = true;
+	return *this;
+}
+
+Terminal::Options &Terminal::Options::output(int fd)
+{
+	out = fd;
+	return *this;
+}
+
+Terminal::Options &Terminal::Options::command(std::vector<std::string> words)
+{
+	argv = std::move(words);
+	return *this;
+}
+
+Terminal::Terminal() : Terminal(Options())
+{
+}
+
+Terminal::Terminal(const Options &options)
 {
 	if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
 		throw std::runtime_error("openpty failed");
-	if (settings) {
+	if (options.change) {
 		termios t;
 		tcgetattr(slave, &t);
-		settings(&t);
+		options.change(&t);
 		tcsetattr(slave, TCSANOW, &t);
 	}
 	tcgetattr(slave, &before);
-	if (command.empty())
-		command = programcommand();
+	std::vector<std::string> command =
+	    options.argv.empty() ? programcommand() : options.argv;
 	int report[2];
 	if (pipe(report) != 0)
 		throw std::runtime_error("pipe failed");
@@ -123,7 +162,7 @@ Terminal::Terminal(std::initializer_list<Variable> environment,
 	if (shell == 0) {
 		close(master);
 		close(report[0]);
-		if (!leader)
+		if (!options.leads)
 			login_tty(dup(slave));
 		// A signal that dumps core must not leave files behind.
 		struct rlimit none = {0, 0};
@@ -131,11 +170,11 @@ Terminal::Terminal(std::initializer_list<Variable> environment,
 		pid_t job = fork();
 		if (job == 0) {
 			close(report[1]);
-			if (leader)
+			if (options.leads)
 				login_tty(dup(slave));
-			if (output >= 0)
-				dup2(output, STDOUT_FILENO);
-			runjob(environment, ignored, leader, command);
+			if (options.out >= 0)
+				dup2(options.out, STDOUT_FILENO);
+			runjob(options.environment, options.ignored, options.leads, command);
 		}
 		if (write(report[1], &job, sizeof job) != sizeof job)
 			_exit(126);
@@ -169,6 +208,29 @@ void Terminal::expect(const std::string &text)
 		readsome(100);
 	}
 	mark = seen.find(text, mark) + text.size();
+}
+
+void Terminal::expectscreen(const std::string &screen,
+                            std::string (*filter)(const std::string &))
+{
+	auto shown = [&] { return filter ? filter(seen) : seen; };
+	for (auto deadline = clock::now() + 20s; clock::now() < deadline;) {
+		std::string s = shown();
+		std::string::size_type n = std::min(s.size(), screen.size());
+		if (s.compare(0, n, screen, 0, n) != 0) {
+			// A sequence can arrive in pieces: other bytes count only
+			// once no more come.
+			if (!readsome(200))
+				break;
+		} else if (n == screen.size()) {
+			mark = seen.size();
+			return;
+		} else if (!readsome(10) && ended()) {
+			break;
+		}
+	}
+	throw std::runtime_error("the screen shows \"" + shown() + "\", not \"" +
+	                         screen + "\"");
 }
 
 void Terminal::type(const std::string &keys)

@@ -1,7 +1,6 @@
 #ifndef TERMINAL_H
 #define TERMINAL_H
 
-#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,24 +48,51 @@ void PrintTo(const Ending &e, std::ostream *os);
 // program ends.
 class Terminal {
 public:
-	// The settings, if given, change the terminal's before the program
-	// starts: cfmakeraw passes every byte on as typed, as an emulated
-	// Windows console wants it.  The signals in ignored are ignored when the
-	// program starts, as nohup does for SIGHUP.  A leader leads the
-	// terminal's session itself, as a program that a terminal window runs
-	// in place of a shell: then no shell could let it go on if it stopped.
-	// Standard output goes to output where that is given, not to the
-	// terminal.  The command, if given, runs in place of the program.
-	explicit Terminal(std::initializer_list<Variable> environment = {},
-	                  void (*settings)(termios *) = nullptr,
-	                  std::initializer_list<int> ignored = {},
-	                  bool leader = false, int output = -1,
-	                  std::vector<std::string> command = {});
+	// How the program is started, each option named where it is set:
+	// Terminal::Options().ignoring(SIGHUP).variable("TERM", "dumb").
+	class Options {
+	public:
+		// Sets a variable of the program's environment, or unsets it
+		// where the value is nullptr.
+		Options &variable(const char *name, const char *value);
+		// Changes the terminal's settings before the program starts:
+		// cfmakeraw passes every byte on as typed, as an emulated Windows
+		// console wants it.
+		Options &settings(void (*change)(termios *));
+		// Ignores the signal when the program starts, as nohup does for
+		// SIGHUP.
+		Options &ignoring(int signal);
+		// Lets the program lead the terminal's session itself, as a
+		// program that a terminal window runs in place of a shell: then no
+		// shell could let it go on if it stopped.
+		Options &leader();
+		// Sends standard output here, not to the terminal.
+		Options &output(int fd);
+		// Runs this in place of the program.
+		Options &command(std::vector<std::string> words);
+
+	private:
+		friend class Terminal;
+		std::vector<Variable> environment;
+		void (*change)(termios *) = nullptr;
+		std::vector<int> ignored;
+		bool leads = false;
+		int out = -1;
+		std::vector<std::string> argv;
+	};
+
+	Terminal();
+	explicit Terminal(const Options &options);
 	~Terminal();
 
 	// Reads until text has appeared since the last thing expected; throws
 	// when it does not come.
 	void expect(const std::string &text);
+	// Reads until all that the terminal has shown, through the filter,
+	// begins with the screen; throws as soon as it shows something else,
+	// or when it has not shown all of it within 20 s.
+	void expectscreen(const std::string &screen,
+	                  std::string (*filter)(const std::string &));
 	void type(const std::string &keys);
 	// Waits until the program has switched its terminal to single keys;
 	// false if it ends first.

@@ -9,107 +9,81 @@
 #include <unistd.h>
 
 #include "process.h"
+#include "screen.h"
 #include "terminal.h"
+#include "transcripts.h"
 
 namespace {
 
-const std::string prompt = "\033[94;40m", result = "\033[92;40m",
-                  question = "\033[95;40m", error = "\033[91;40m",
-                  closing = "\033[96;40m";
+using namespace transcripts;
 
 // Buys nothing, which leads straight to the pause, and waits until the
 // program takes single keys.  Keys typed ahead come after the count.
-bool atthepause(Terminal &t, const std::string &ahead = "")
+bool atthepause(Terminal &t, const Screen &screen = ansiterminal,
+                const std::string &ahead = "")
 {
-	t.expect("-->: ");
+	play(t, screen, {{colour::prompt + ask, ""}});
 	t.type("0\n" + ahead);
-	t.expect("Press any key to continue . . . ");
+	t.expect(pauseprompt);
 	return t.waitsforakey();
 }
 
 TEST(terminal, coloursfallbetweenthetexts)
 {
+	const Steps steps = {
+	    {colour::prompt + ask, "1\n"},
+	    {colour::prompt + price, "19.99\n"},
+	    {quantity, "3\n"},
+	    {colouredtotal("59.97"), "x\n"},
+	    {colour::result + colour::error + invalid + colour::question, "1 2\n"},
+	    {colour::result + discounted("53.973") + colour::closing + pauseprompt, ""},
+	};
 	Terminal t;
-	t.expect("-->: ");
-	t.type("1\n");
-	t.expect("Enter the price of the item: ");
-	t.type("19.99\n");
-	t.expect("Enter the quantity: ");
-	t.type("3\n");
-	t.expect("n=no dis.)\r\n");
-	t.type("x\n");
-	t.expect("Invalid input!\a\r\n" + question);
-	t.type("1 2\n");
-	t.expect("Press any key to continue . . . ");
+	play(t, ansiterminal, steps);
 	ASSERT_TRUE(t.waitsforakey()) << "what was left of the line ended the pause";
 	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
-	EXPECT_EQ(t.seen,
-	          prompt + "How many things is the customer buying?\r\n-->: 1\r\n" +
-	              prompt + "Enter the price of the item: 19.99\r\n" +
-	              "Enter the quantity: 3\r\n" + result + "The sum: 59.97\r\n" +
-	              question + "Discount? (1=10% / 5=50% / n=no dis.)\r\n" +
-	              "x\r\n" + result + error + "Invalid input!\a\r\n" +
-	              question + "1 2\r\n" + result +
-	              "The sum after discount: 53.973\r\n\r\n" + closing +
-	              "Press any key to continue . . . \r\n");
+	EXPECT_EQ(t.seen, ansiterminal.shows(session(steps) + "\n"));
 	EXPECT_TRUE(t.settingsrestored());
 }
 
 // Every item sets its colours anew, not only the first.
 TEST(terminal, colourseveryitem)
 {
+	const Steps steps = {
+	    {colour::prompt + ask, "2\n"},
+	    {colour::prompt + price, "2\n"},
+	    {quantity, "3\n"},
+	    {colouredtotal("6"), "5\n"},
+	    {colour::result + discounted("3") + colour::prompt + price, "2\n"},
+	    {quantity, "3\n"},
+	    {colouredtotal("6"), "n\n"},
+	    {colour::result + colour::closing + pauseprompt, ""},
+	};
 	Terminal t;
-	t.expect("-->: ");
-	t.type("2\n");
-	for (const char *choice : {"5\n", "n\n"}) {
-		t.expect("item: ");
-		t.type("2\n");
-		t.expect("quantity: ");
-		t.type("3\n");
-		t.expect("n=no dis.)\r\n");
-		t.type(choice);
-	}
-	t.expect("Press any key to continue . . . ");
+	play(t, ansiterminal, steps);
 	ASSERT_TRUE(t.waitsforakey());
 	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
-	const std::string item = prompt + "Enter the price of the item: 2\r\n" +
-	                         "Enter the quantity: 3\r\n" + result +
-	                         "The sum: 6\r\n" + question +
-	                         "Discount? (1=10% / 5=50% / n=no dis.)\r\n";
-	EXPECT_EQ(t.seen,
-	          prompt + "How many things is the customer buying?\r\n-->: 2\r\n" +
-	              item + "5\r\n" + result + "The sum after discount: 3\r\n\r\n" +
-	              item + "n\r\n" + result + closing +
-	              "Press any key to continue . . . \r\n");
+	EXPECT_EQ(t.seen, ansiterminal.shows(session(steps) + "\n"));
 }
 
 // After a number that cannot be read, the error in its colour, then the
 // prompt again in its own.
 TEST(terminal, coloursafteranunreadablenumber)
 {
+	const Steps steps = {
+	    {colour::prompt + ask, "abc\n"},
+	    {colour::error + invalid + colour::prompt + countprompt, "1\n"},
+	    {colour::prompt + price, "x\n"},
+	    {colour::error + invalid + colour::prompt + price, "2 3\n"},
+	    {quantity + colouredtotal("6"), ""},
+	};
 	Terminal t;
-	t.expect("-->: ");
-	t.type("abc\n");
-	t.expect("-->: ");
-	t.type("1\n");
-	t.expect("item: ");
-	t.type("x\n");
-	t.expect("item: ");
-	t.type("2 3\n");
-	t.expect("n=no dis.)\r\n");
+	play(t, ansiterminal, steps);
 	t.type("\004");
 	EXPECT_EQ(t.ending(), exitedwith(1));
-	EXPECT_EQ(t.seen,
-	          prompt + "How many things is the customer buying?\r\n-->: abc\r\n" +
-	              error + "Invalid input!\a\r\n" + prompt + "-->: 1\r\n" + prompt +
-	              "Enter the price of the item: x\r\n" + error +
-	              "Invalid input!\a\r\n" + prompt +
-	              "Enter the price of the item: 2 3\r\nEnter the quantity: " +
-	              result + "The sum: 6\r\n" + question +
-	              "Discount? (1=10% / 5=50% / n=no dis.)\r\n" + closing +
-	              "checkout: input ended before the checkout was complete\r\n");
+	EXPECT_EQ(t.seen, ansiterminal.shows(session(steps) + colour::closing + ended));
 }
 
 struct End {
@@ -118,16 +92,15 @@ struct End {
 	std::string tail; // the end of what the terminal shows
 };
 
-const std::string ended = "checkout: input ended before the checkout was complete\r\n";
-
 // Wherever the input ends, the line that the program leaves open is ended
 // and the closing colour is set before it goes.
 const End ends[] = {
-	{"at the count", "", "-->: " + closing + "\r\n" + ended},
-	{"at the price", "1\n", "item: " + closing + "\r\n" + ended},
-	{"at the quantity", "1\n2\n", "quantity: " + closing + "\r\n" + ended},
+	{"at the count", "", countprompt + colour::closing + "\n" + ended},
+	{"at the price", "1\n", price + colour::closing + "\n" + ended},
+	{"at the quantity", "1\n2\n", quantity + colour::closing + "\n" + ended},
 	{"at the choice", "1\n2 3\nx\n",
-	 "n=no dis.)\r\n" + result + error + "Invalid input!\a\r\n" + question + closing + ended},
+	 question + colour::result + colour::error + invalid + colour::question +
+	     colour::closing + ended},
 };
 
 TEST(terminal, endofinput)
@@ -135,12 +108,12 @@ TEST(terminal, endofinput)
 	for (const End &e : ends) {
 		SCOPED_TRACE(e.where);
 		Terminal t;
-		t.expect("-->: ");
-		t.type(e.keys);
+		play(t, ansiterminal, {{colour::prompt + ask, e.keys}});
 		t.type("\004");
 		EXPECT_EQ(t.ending(), exitedwith(1));
-		ASSERT_GE(t.seen.size(), e.tail.size());
-		EXPECT_EQ(t.seen.substr(t.seen.size() - e.tail.size()), e.tail);
+		const std::string tail = ansiterminal.shows(e.tail);
+		ASSERT_GE(t.seen.size(), tail.size());
+		EXPECT_EQ(t.seen.substr(t.seen.size() - tail.size()), tail);
 	}
 }
 
@@ -167,7 +140,7 @@ TEST(terminal, signalrestoresthesettings)
 			if (atpause)
 				ASSERT_TRUE(atthepause(t));
 			else
-				t.expect("-->: ");
+				play(t, ansiterminal, {{colour::prompt + ask, ""}});
 			if (d.keys)
 				t.type(d.keys);
 			else
@@ -201,7 +174,7 @@ TEST(terminal, suspendedatthepause)
 // must not stop it for good, and a key then ends it.
 TEST(terminal, ctrlzcannotstranditsownsession)
 {
-	Terminal t({}, nullptr, {}, true);
+	Terminal t(Terminal::Options().leader());
 	ASSERT_TRUE(atthepause(t));
 	t.type("\032");
 	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
@@ -214,7 +187,7 @@ TEST(terminal, ignoredsignalsstayignored)
 {
 	for (const Death &d : deaths) {
 		SCOPED_TRACE(d.name);
-		Terminal t({}, nullptr, {d.signal, SIGTSTP});
+		Terminal t(Terminal::Options().ignoring(d.signal).ignoring(SIGTSTP));
 		ASSERT_TRUE(atthepause(t));
 		if (d.keys)
 			t.type(d.keys);
@@ -233,7 +206,7 @@ TEST(terminal, ignoredsignalsstayignored)
 TEST(terminal, thepausetakesonenewkey)
 {
 	Terminal t;
-	ASSERT_TRUE(atthepause(t, "k")) << "a key typed ahead ended the pause";
+	ASSERT_TRUE(atthepause(t, ansiterminal, "k")) << "a key typed ahead ended the pause";
 	t.type("\033[A");
 	EXPECT_EQ(t.ending(), exitedwith(0));
 	EXPECT_EQ(t.unread(), "");
@@ -244,10 +217,10 @@ TEST(terminal, thepausetakesonenewkey)
 // (stty min 0), as a program may leave it.
 TEST(terminal, thepausewaitswhatevertheterminalwasset)
 {
-	Terminal t({}, [](termios *s) {
+	Terminal t(Terminal::Options().settings([](termios *s) {
 		s->c_cc[VMIN] = 0;
 		s->c_cc[VTIME] = 0;
-	});
+	}));
 	ASSERT_TRUE(atthepause(t)) << "the pause ended without a key";
 	t.type("k");
 	EXPECT_EQ(t.ending(), exitedwith(0));
@@ -266,7 +239,9 @@ TEST(terminal, hangupendsthepause)
 		// A sanitized build's leak check at exit stops the program's threads
 		// from a helper process, which can wait for ever once the hangup
 		// has orphaned the job; leaks are not what this is about.
-		Terminal t({{"ASAN_OPTIONS", "detect_leaks=0"}}, nullptr, {SIGHUP});
+		Terminal t(Terminal::Options()
+		               .variable("ASAN_OPTIONS", "detect_leaks=0")
+		               .ignoring(SIGHUP));
 		ASSERT_TRUE(atthepause(t));
 		if (suspended) {
 			t.type("\032");
@@ -293,8 +268,8 @@ TEST(terminal, colouronlywhenwanted)
 	for (const Setting &s : settings) {
 		SCOPED_TRACE(std::string(s.variable.name) + "=" +
 		             (s.variable.value ? s.variable.value : "(unset)"));
-		Terminal t({s.variable});
-		ASSERT_TRUE(atthepause(t));
+		Terminal t(Terminal::Options().variable(s.variable.name, s.variable.value));
+		ASSERT_TRUE(atthepause(t, s.coloured ? ansiterminal : plainterminal));
 		t.type("\n");
 		EXPECT_EQ(t.ending(), exitedwith(0));
 		EXPECT_EQ(t.seen.find('\033') != std::string::npos, s.coloured);
@@ -332,7 +307,8 @@ bool colouredwith(bool outputonterminal)
 	close(file);
 	close(master);
 	close(slave);
-	if (o.status != 0 || out.find("How many things") == std::string::npos)
+	const std::string shown = outputonterminal ? plainterminal.shows(ask) : ask;
+	if (o.status != 0 || out.find(shown) == std::string::npos)
 		throw std::runtime_error("the session did not run");
 	return out.find('\033') != std::string::npos;
 }

@@ -4,27 +4,60 @@
 #include <cstring>
 #include <string>
 
-// Whole sessions: the bytes on standard input, and the exact bytes on
-// standard output and the exit status that they must give.
+// The dialogue's texts, and whole sessions: the bytes on standard input, and
+// the exact bytes on standard output and the exit status that they must give.
 namespace transcripts {
 
-inline const std::string ask = "How many things is the customer buying?\n-->: ";
+inline const std::string countquestion = "How many things is the customer buying?\n";
+inline const std::string countprompt = "-->: ";
+inline const std::string ask = countquestion + countprompt;
 inline const std::string price = "Enter the price of the item: ";
 inline const std::string quantity = "Enter the quantity: ";
 inline const std::string question = "Discount? (1=10% / 5=50% / n=no dis.)\n";
 inline const std::string invalid = "Invalid input!\a\n";
-inline const std::string presskey = "Press any key to continue . . . \n";
+inline const std::string pauseprompt = "Press any key to continue . . . ";
+// The line is ended once the pause has its key.
+inline const std::string presskey = pauseprompt + "\n";
 inline const std::string ended = "checkout: input ended before the checkout was complete\n";
 inline const std::string unwritable = "checkout: cannot write the output\n";
 
+inline std::string linetotal(const std::string &total)
+{
+	return "The sum: " + total + "\n";
+}
+
 inline std::string sum(const std::string &total)
 {
-	return price + quantity + "The sum: " + total + "\n" + question;
+	return price + quantity + linetotal(total) + question;
 }
 
 inline std::string discounted(const std::string &total)
 {
 	return "The sum after discount: " + total + "\n\n";
+}
+
+// Where the program sets a colour, a screen holds a marker of the
+// attribute, which each kind of screen (tests/screen.h) shows in its own
+// way; the output on a pipe has none.
+namespace colour {
+
+inline std::string marker(char attribute)
+{
+	return {'\001', attribute};
+}
+
+inline const std::string prompt = marker(0x09);
+inline const std::string result = marker(0x0A);
+inline const std::string question = marker(0x0D);
+inline const std::string error = marker(0x0C);
+inline const std::string closing = marker(0x0B);
+
+} // namespace colour
+
+// The line total and the discount question in their colours.
+inline std::string colouredtotal(const std::string &total)
+{
+	return colour::result + linetotal(total) + colour::question + question;
 }
 
 // Every byte that is neither a discount key nor white space, which the
@@ -112,11 +145,11 @@ inline const Transcript table[] = {
 	{"the pause at the end of the input", "0", ask + presskey, 0},
 
 	{"count that is not a number", "abc\n1\n2\n3\nn\n",
-	 ask + invalid + "-->: " + sum("6") + presskey, 0},
+	 ask + invalid + countprompt + sum("6") + presskey, 0},
 	{"count beyond 32 bits", "2147483648 5\n0\n",
-	 ask + invalid + "-->: " + presskey, 0},
+	 ask + invalid + countprompt + presskey, 0},
 	{"count below 32 bits", "-2147483649\n0\n",
-	 ask + invalid + "-->: " + presskey, 0},
+	 ask + invalid + countprompt + presskey, 0},
 	{"largest count with input for three items",
 	 "2147483647\n1 1 n 1 1 n 1 1 n\n",
 	 ask + sum("1") + sum("1") + sum("1") + price + "\n", 1},
@@ -129,10 +162,10 @@ inline const Transcript table[] = {
 	{"price beyond the double range", "1\n1e999\n2\n3\nn\n",
 	 ask + price + invalid + sum("6") + presskey, 0},
 	{"quantity keeps the price", "1\n2\nabc\n3\nn\n",
-	 ask + price + quantity + invalid + quantity + "The sum: 6\n" + question +
+	 ask + price + quantity + invalid + quantity + linetotal("6") + question +
 	     presskey, 0},
 	{"quantity beyond 32 bits", "1\n2\n4294967296\n3\nn\n",
-	 ask + price + quantity + invalid + quantity + "The sum: 6\n" + question +
+	 ask + price + quantity + invalid + quantity + linetotal("6") + question +
 	     presskey, 0},
 
 	{"no input", "", ask + "\n", 1},
