@@ -19,12 +19,16 @@ if [ "$(id -u)" -ne 0 ]; then
 	exec sudo -n sh "$0" "$@"
 fi
 # The mounts and the web server end with a mount and PID namespace of the
-# test's own; the scratch folder is removed once they are gone.
+# test's own; the scratch folder is removed once they are gone.  Inside a
+# chroot, as in tools/freshcheck, / is no mount point and its propagation
+# cannot be changed: the mounts are unmounted at the end all the same.
 if [ -z "${APT_TEST_SCRATCH:-}" ]; then
 	APT_TEST_SCRATCH=$(mktemp -d /var/tmp/apt.XXXXXX)
 	export APT_TEST_SCRATCH
 	trap 'rm -rf "$APT_TEST_SCRATCH"' EXIT
-	unshare --mount --pid --fork --kill-child --propagation private sh "$0" "$@"
+	propagation=private
+	mountpoint -q / || propagation=unchanged
+	unshare --mount --pid --fork --kill-child --propagation $propagation sh "$0" "$@"
 	exit
 fi
 scratch=$APT_TEST_SCRATCH
@@ -34,7 +38,9 @@ mkdir "$root" "$www"
 # The root, with this machine's devices that apt and dpkg use, and without
 # the sources of the archive it was made from.
 tar -x -f "$tarball" -C "$root" --exclude='./dev/*'
-for device in null zero full random urandom; do
+devices="null zero full random urandom"
+trap 'for device in $devices; do umount "$root/dev/$device" 2>/dev/null || true; done' EXIT
+for device in $devices; do
 	touch "$root/dev/$device"
 	mount --bind "/dev/$device" "$root/dev/$device"
 done
@@ -108,7 +114,10 @@ sed -i "s/^Version: .*/Version: $later/" "$scratch/later/DEBIAN/control"
 dpkg-deb --root-owner-group -b "$scratch/later" "$scratch/checkout_${later}_amd64.deb" >/dev/null
 cp -R "$www/signed" "$www/alteredpackage"
 cp "$scratch/checkout_${later}_amd64.deb" "$www/alteredpackage/pool/main/c/checkout/checkout_${version}_amd64.deb"
-# The later repository is made now: apt takes no Release dated in its future.
+# The later repository is made now, as apt takes no Release dated in its
+# future; the others' files carry the commit's time, since the web server
+# tells apt whether a file is newer than the one it has by the second.
+find "$www" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 SOURCE_DATE_EPOCH=$(date +%s) aptrepo later test@checkout.invalid \
 	"$scratch/checkout_${later}_amd64.deb"
 
