@@ -3,10 +3,11 @@
 # their own (the tarball ROOT) that knows no other archive.  The README's
 # `apt install` of the .deb, and its lines that add the apt repository, here
 # served on 127.0.0.1 and signed with a key made for the test, must install
-# checkout, whose program and manual then work; a repository of a later
-# version must upgrade it with `apt upgrade`; and apt must refuse the
-# repository unsigned, signed with another key, or with its package index or
-# its package altered.  It needs root, or sudo, to enter the root.
+# checkout, whose program and manual then work, and the repository must
+# give its source package to deb-src; a repository of a later version must
+# upgrade it with `apt upgrade`; and apt must refuse the repository
+# unsigned, signed with another key, or with its package index or its
+# package altered.  It needs root, or sudo, to enter the root.
 # Usage: apt.sh PROJECT DIST VERSION ROOT
 set -eu
 project=$1 dist=$2 version=$3 tarball=$4
@@ -151,6 +152,12 @@ inroot "sh -e add-repository" >"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "the README's lines do not add the repository"; }
 [ "$(installed)" = "ii $version" ] || fail "the README's lines did not install checkout $version"
 works "checkout from the repository"
+# The repository's source package, for deb-src.
+inroot "sed -i 's/^Types: deb\$/Types: deb deb-src/' /etc/apt/sources.list.d/checkout.sources &&
+	apt-get update && mkdir source && cd source && apt-get source --download-only checkout" \
+	>"$scratch/log" 2>&1 || { cat "$scratch/log" >&2; fail "apt cannot fetch the source package"; }
+cmp "$dist/checkout_$version.dsc" "$root/root/source/checkout_$version.dsc" ||
+	fail "apt fetched another source package"
 
 serve later
 inroot "apt-get update && apt-get upgrade -y" >"$scratch/log" 2>&1 ||

@@ -19,6 +19,14 @@ sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]*\) [0-9]* \(.*\)/\1  \2/p' "$
 [ "$(wc -l <"$scratch/sums")" -eq 4 ] || fail "$changes does not name the 4 files of a build"
 (cd "$dist" && sha256sum --quiet -c "$scratch/sums") || fail "the files do not match $changes"
 
+# The .buildinfo lists the packages that the build had installed, the
+# compiler and the libraries among them, at the versions installed here.
+for package in g++-12 libstdc++6 libc6 cmake debhelper; do
+	installed=$(dpkg-query -W -f '${Version}\n' "$package" | head -n 1)
+	grep -q "^ $package (= $installed)" "$dist/checkout_${version}_amd64.buildinfo" ||
+		fail "the .buildinfo does not list $package $installed"
+done
+
 # The README's commands in the sh block under the heading "### Rebuilding
 # the Debian package", run where the source package is.
 awk '$0 == "### Rebuilding the Debian package" { on = 1; next }

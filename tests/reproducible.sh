@@ -70,4 +70,6 @@ for name in $files; do
 	esac || { echo "$name differs between the two builds" >&2; status=1; }
 done
 (cd "$a/dist" && sha256sum --quiet -c SHA256SUMS) || status=1
+[ "$(cd "$a/dist" && ls | grep -v -x -e SHA256SUMS -e apt)" = "$(sed 's/^[0-9a-f]*  //' "$a/dist/SHA256SUMS" | sort)" ] ||
+	{ echo "SHA256SUMS does not list every file but apt/" >&2; status=1; }
 exit $status
