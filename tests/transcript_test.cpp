@@ -71,13 +71,14 @@ TEST(transcript, thepausetakesalineendfromanopenpipe)
 	EXPECT_EQ(o.status, 0) << "the pause waited for more input";
 }
 
-// Where the transcripts run under another locale, that locale must be there
-// to be used, or the run would show nothing.
+// Where the transcripts run under the German locale, that locale must be
+// there to be used, or the run would show nothing.  Other locales, such as
+// the C.UTF-8 that debhelper runs tests in, are not this run's.
 TEST(transcript, localeiswhatitsays)
 {
 	const char *name = std::getenv("LC_ALL");
-	if (!name || std::string(name) == "C")
-		GTEST_SKIP() << "no locale set";
+	if (!name || std::string(name) != "de_DE.UTF-8")
+		GTEST_SKIP() << "not the run under de_DE.UTF-8";
 	std::ostringstream s;
 	s.imbue(std::locale(""));
 	s << 4092.55;
