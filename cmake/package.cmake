@@ -1,18 +1,7 @@
-# What is installed, and the .deb that cpack makes of it on Linux; tools/package
-# makes the other packages of what is installed.
-
-set(CPACK_PACKAGE_NAME checkout)
-set(CPACK_PACKAGE_VENDOR "The checkout authors")
-set(CPACK_PACKAGE_CONTACT "The checkout authors <checkout@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shop counter checkout with discounts, in the console")
-set(CPACK_PACKAGE_DESCRIPTION
-  "The clerk says how many items the customer buys; for each item the
-program takes the unit price and the quantity, shows the line total,
-offers a 10 % or a 50 % discount and shows the discounted total.  Every
-kind of text has its own colour on a terminal.  Totals are exact and the
-same on every machine.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
+# What is installed: on Windows the program with its README and LICENSE as
+# text files; elsewhere the program, its manual page, its copyright and
+# changelog, and its entry in a desktop's applications menu with its icon.
+# tools/package and debian/ make the packages of what is installed.
 
 if(WIN32)
   # Windows users open text files with Notepad, so they get CR LF.
@@ -25,32 +14,36 @@ if(WIN32)
   install(TARGETS checkout RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt
     DESTINATION .)
-else()
-  configure_file(${PROJECT_SOURCE_DIR}/man/checkout.1.in checkout.1 @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog changelog COPYONLY)
-  # Debian wants these compressed to the most, without a time stamp.
-  find_program(CHECKOUT_GZIP gzip)
-  set(manpage ${PROJECT_BINARY_DIR}/checkout.1)
-  set(changelog ${PROJECT_BINARY_DIR}/changelog)
-  if(CHECKOUT_GZIP)
-    foreach(file checkout.1 changelog)
-      execute_process(COMMAND ${CHECKOUT_GZIP} -9nc ${file}
-        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        OUTPUT_FILE ${PROJECT_BINARY_DIR}/${file}.gz)
-    endforeach()
-    set(manpage ${manpage}.gz)
-    set(changelog ${changelog}.gz)
-  endif()
-  install(TARGETS checkout RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog}
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  return()
 endif()
 
-include(CPack)
+configure_file(${PROJECT_SOURCE_DIR}/man/checkout.1.in checkout.1 @ONLY)
+install(TARGETS checkout RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/checkout.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/debian/changelog
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The menu entry opens the dialogue in a terminal.  Its icon is drawn in
+# every size of the hicolor theme that a menu or a dock asks for; without
+# rsvg-convert only the drawing itself, which most desktops can scale.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/checkout.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/checkout.svg DESTINATION ${icons}/scalable/apps)
+find_program(CHECKOUT_RSVG_CONVERT rsvg-convert)
+if(NOT CHECKOUT_RSVG_CONVERT)
+  message(STATUS "rsvg-convert was not found, so the icon is installed as SVG only: install it (Debian: librsvg2-bin) for its PNG sizes")
+  return()
+endif()
+set(drawings)
+foreach(size 16 22 24 32 48 64 128 256)
+  set(png ${PROJECT_BINARY_DIR}/hicolor/${size}x${size}/checkout.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/hicolor/${size}x${size}
+    COMMAND ${CHECKOUT_RSVG_CONVERT} -w ${size} -h ${size} -o ${png}
+      ${PROJECT_SOURCE_DIR}/packaging/checkout.svg
+    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/checkout.svg VERBATIM)
+  list(APPEND drawings ${png})
+  install(FILES ${png} DESTINATION ${icons}/${size}x${size}/apps)
+endforeach()
+add_custom_target(icons ALL DEPENDS ${drawings} COMMENT "Drawing the icon's PNG sizes")

@@ -1,12 +1,15 @@
 #!/bin/sh
-# The Linux packages as a user gets them: lintian must pass the .deb without
-# an error or a warning, and the program of the .deb and of the .tar.gz,
-# unpacked into a scratch folder, must run the transcript table, the .deb's
-# also under the German locale in the folder LOCALES, which its C library,
-# linked dynamically, can load; and the programs are hardened.
-# Usage: linuxpackages.sh DEB TGZ TRANSCRIPT_TEST LOCALES
+# The Linux packages as a user gets them: lintian must pass the source
+# package and the .deb (the .changes names both) without an error, a
+# warning, or even a piece of information, pedantic ones too; the program of
+# the .deb and of the .tar.gz, unpacked into a scratch folder, must run the
+# transcript table, the .deb's also under the German locale in the folder
+# LOCALES, which its C library, linked dynamically, can load; the programs
+# are hardened; and the .deb's menu entry is valid, opens the program in a
+# terminal, and has its icon in every size.
+# Usage: linuxpackages.sh CHANGES DEB TGZ TRANSCRIPT_TEST LOCALES
 set -eu
-deb=$1 tgz=$2 transcripts=$3 locales=$4
+changes=$1 deb=$2 tgz=$3 transcripts=$4 locales=$5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -14,11 +17,16 @@ fail() {
 	exit 1
 }
 
-lintian --fail-on error,warning "$deb" 2>/dev/null
+lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$changes" ||
+	fail "lintian found the above in the Debian packages"
 
 dpkg-deb -x "$deb" "$scratch/deb"
+icons=usr/share/icons/hicolor
+sizes="16 22 24 32 48 64 128 256"
 for file in usr/bin/checkout usr/share/man/man1/checkout.1.gz \
-	usr/share/doc/checkout/copyright usr/share/doc/checkout/changelog.gz; do
+	usr/share/doc/checkout/copyright usr/share/doc/checkout/changelog.gz \
+	usr/share/applications/checkout.desktop $icons/scalable/apps/checkout.svg \
+	$(for size in $sizes; do echo "$icons/${size}x$size/apps/checkout.png"; done); do
 	[ -f "$scratch/deb/$file" ] || fail "the .deb has no $file"
 done
 dynamic=$scratch/deb/usr/bin/checkout
@@ -28,7 +36,9 @@ CHECKOUT_EXE=$dynamic LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
 
 mkdir "$scratch/tgz"
 tar -xzf "$tgz" -C "$scratch/tgz"
-static=$(echo "$scratch"/tgz/*/bin/checkout)
+# The README's command: the program is in the folder named as the tarball.
+static=$scratch/tgz/$(basename "$tgz" .tar.gz)/bin/checkout
+[ -x "$static" ] || fail "the .tar.gz has no ${static#"$scratch/tgz/"}"
 CHECKOUT_EXE=$static "$transcripts" >/dev/null
 
 # Both programs are position-independent, with read-only relocations bound
@@ -57,3 +67,18 @@ for program in "$dynamic" "$static"; do
 done
 printf '1\n19.99\n3\n1\n\n' | env -i "$static" | grep 'discount: 53.973' >/dev/null ||
 	fail "the .tar.gz's program does not run with an empty environment"
+
+# The menu entry: valid, in Office, its command the program that the .deb
+# installs, run in a terminal, and its icon's PNG files as large as the
+# folders they are in say (a PNG's width and height are the big-endian
+# 4-byte numbers at offsets 16 and 20).
+entry=$scratch/deb/usr/share/applications/checkout.desktop
+desktop-file-validate "$entry" || fail "the menu entry is not valid"
+for line in Exec=checkout Terminal=true Icon=checkout 'Categories=Office;.*'; do
+	grep -qx "$line" "$entry" || fail "the menu entry has no line $line"
+done
+for size in $sizes; do
+	png=$scratch/deb/$icons/${size}x$size/apps/checkout.png
+	[ "$(od -An -tu4 --endian=big -j16 -N8 "$png" | tr -s ' ')" = " $size $size" ] ||
+		fail "$png is not $size by $size"
+done

@@ -34,6 +34,20 @@ fi
 dist=$scratch/checkout/dist
 gpg --batch --quiet --verify "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" 2>/dev/null ||
 	fail "the signature of SHA256SUMS does not verify"
+
+# The Debian source package, the build's records and the apt repository's
+# Release are signed by the key, which the repository carries for apt.
+keyring=$dist/apt/checkout-archive-keyring.gpg
+fingerprint=$(gpg --batch --with-colons --list-keys test@checkout.invalid | awk -F: '$1 == "fpr" { print $10; exit }')
+gpg --batch --with-colons --show-keys "$keyring" | grep -q "^fpr:.*:$fingerprint:" ||
+	fail "gpg --show-keys does not show the key's fingerprint $fingerprint"
+for file in "$dist"/*.dsc "$dist"/*.buildinfo "$dist"/*.changes "$dist/apt/dists/stable/InRelease"; do
+	gpgv --keyring "$keyring" "$file" 2>/dev/null || fail "$file is not signed by the key"
+done
+release=$dist/apt/dists/stable/Release
+gpgv --keyring "$keyring" "$release.gpg" "$release" 2>/dev/null ||
+	fail "the signature of the repository's Release does not verify"
+
 verify() {
 	osslsigncode verify -CAfile "$scratch/cert.pem" -in "$1" >"$scratch/verify" 2>&1 ||
 		{ cat "$scratch/verify" >&2; fail "the signature of $1 does not verify"; }
