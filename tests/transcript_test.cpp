@@ -157,14 +157,16 @@ bool readuntil(int fd, const std::string &text)
 	std::string seen;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	while (seen.find(text) == std::string::npos) {
-		pollfd p{fd, POLLIN, 0};
-		char buffer[4096];
-		ssize_t n;
-		if (std::chrono::steady_clock::now() > deadline || poll(&p, 1, 100) < 0 ||
-		    ((p.revents & POLLIN) && (n = read(fd, buffer, sizeof buffer)) <= 0))
+		if (std::chrono::steady_clock::now() > deadline)
 			return false;
-		if (p.revents & POLLIN)
-			seen.append(buffer, size_t(n));
+		pollfd p{fd, POLLIN, 0};
+		if (poll(&p, 1, 100) <= 0)
+			continue;
+		char buffer[4096];
+		ssize_t n = read(fd, buffer, sizeof buffer);
+		if (n <= 0)
+			return false;
+		seen.append(buffer, size_t(n));
 	}
 	return true;
 }
