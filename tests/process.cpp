@@ -23,17 +23,6 @@ struct Descriptor {
 	}
 };
 
-// Under an emulator of Windows a newline arrives as CR LF.
-std::string plainnewlines(std::string s)
-{
-	if (!std::getenv("CHECKOUT_CRLF"))
-		return s;
-	std::string::size_type at = 0;
-	while ((at = s.find("\r\n", at)) != std::string::npos)
-		s.erase(at, 1);
-	return s;
-}
-
 void place(int fd, int target)
 {
 	if (fd < 0)
@@ -52,6 +41,22 @@ void drain(int fd, std::string &into)
 }
 
 } // namespace
+
+bool windowsprogram()
+{
+	const char *windows = std::getenv("CHECKOUT_WINDOWS");
+	return windows && *windows;
+}
+
+std::string written(const std::string &text)
+{
+	if (!windowsprogram())
+		return text;
+	std::string s;
+	for (char c : text)
+		s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+	return s;
+}
 
 int filewith(const std::string &bytes)
 {
@@ -142,7 +147,7 @@ Outcome runwith(int in, int out, const std::function<void(pid_t)> &during,
 	}
 	drain(err[0], errors);
 	close(err[0]);
-	return {"", plainnewlines(errors),
+	return {"", errors,
 	        !ended               ? -1
 	        : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
 	                             : 128 + WTERMSIG(wstatus)};
@@ -156,6 +161,26 @@ Outcome runprogram(const std::string &input, const char *outpath)
 		throw std::runtime_error(std::string("cannot open ") + outpath);
 	Outcome o = runwith(in.fd, out.fd);
 	if (!outpath)
-		o.out = plainnewlines(contents(out.fd));
+		o.out = contents(out.fd);
+	return o;
+}
+
+Outcome runpiped(const std::string &input)
+{
+	int in[2], out[2];
+	if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+		throw std::runtime_error("pipe failed");
+	Descriptor reader{in[0]}, outreader{out[0]}, outwriter{out[1]};
+	{
+		Descriptor writer{in[1]};
+		if (write(writer.fd, input.data(), input.size()) != ssize_t(input.size()))
+			throw std::runtime_error("the input does not fit a pipe");
+	}
+	fcntl(outreader.fd, F_SETFL, O_NONBLOCK);
+	Outcome o = runwith(reader.fd, outwriter.fd, [&](pid_t) {
+		close(outwriter.fd);
+		outwriter.fd = -1;
+	});
+	drain(outreader.fd, o.out);
 	return o;
 }

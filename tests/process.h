@@ -7,6 +7,13 @@
 #include <sys/types.h>
 #include <vector>
 
+// Whether the program under test is a Windows program (CHECKOUT_WINDOWS is
+// set): its text mode writes each newline as CR LF, and a Ctrl-Z ends its
+// input wherever it comes.
+bool windowsprogram();
+// The bytes that the program under test writes for the text.
+std::string written(const std::string &text);
+
 // An unnamed file that holds the bytes, open at its start.
 int filewith(const std::string &bytes);
 // All that the file holds.
@@ -30,6 +37,10 @@ struct Outcome {
 // Runs the program with the given bytes as its standard input, and its
 // standard output to a file of its own or to outpath.
 Outcome runprogram(const std::string &input, const char *outpath = nullptr);
+
+// Runs the program with the given bytes in a pipe as its standard input and
+// its standard output into a pipe; the output must fit the pipe.
+Outcome runpiped(const std::string &input);
 
 // Runs the program on the given descriptors (-1 for a closed one), calling
 // during with its process while it runs, and inchild in its process just

@@ -13,8 +13,10 @@
 namespace {
 
 // The second opinion: where long double has a 64-bit significand, a product
-// of long doubles is the first rounding and its conversion the second.
-const bool extended = std::numeric_limits<long double>::digits == 64;
+// of long doubles is the first rounding and its conversion the second.  The
+// tests that need it exist only where it does.
+#define EXTENDED (LDBL_MANT_DIG == 64)
+const bool extended = EXTENDED;
 
 double extendedproduct(double a, double b)
 {
@@ -158,9 +160,8 @@ TEST(rounding, knownresultsonrandomoperands)
 	EXPECT_EQ(hash, knownhash);
 }
 
+// The x87 unit's precision control exists only on x86.
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-const bool x87 = true;
-
 unsigned short x87control()
 {
 	unsigned short word;
@@ -172,25 +173,11 @@ void setx87control(unsigned short word)
 {
 	__asm__ volatile("fldcw %0" : : "m"(word));
 }
-#else
-const bool x87 = false;
-
-unsigned short x87control()
-{
-	return 0;
-}
-
-void setx87control(unsigned short)
-{
-}
-#endif
 
 // Some systems, and some libraries loaded into a Windows process, set the
 // x87 unit to round to 53 bits; the products must not change.
 TEST(rounding, whatevertheprecisioncontrol)
 {
-	if (!x87)
-		GTEST_SKIP() << "no x87 unit here";
 	unsigned short saved = x87control();
 	setx87control(static_cast<unsigned short>((saved & ~0x300) | 0x200));
 	for (const Crafted &c : crafted)
@@ -198,14 +185,11 @@ TEST(rounding, whatevertheprecisioncontrol)
 	EXPECT_EQ(general(product(product(7, 584.65), 0.9)), "3683.3");
 	setx87control(saved);
 }
+#endif
 
+#if EXTENDED
 class hardware : public testing::Test {
 protected:
-	void SetUp() override
-	{
-		if (!extended)
-			GTEST_SKIP() << "long double has no 64-bit significand here";
-	}
 	std::mt19937_64 rng{20261215};
 };
 
@@ -265,5 +249,6 @@ TEST_F(hardware, agreesattheoverflowedge)
 	EXPECT_GT(infinite, 0);
 	EXPECT_GT(finite, 0);
 }
+#endif
 
 } // namespace

@@ -59,9 +59,11 @@ std::string plainshows(const std::string &session)
 }
 
 // The console draws a colour when text follows in it, so a change that
-// no text follows, or that leaves the colour as it was, shows nothing.  It
-// does not pass the bell on.
-std::string wineshows(const std::string &session)
+// no text follows, or that leaves the colour as it was, shows nothing; a
+// line end is no text.  It does not pass the bell on.  It writes the
+// background only where it changes: on a console painted another colour
+// (painted true), the first colour that the program sets brings black.
+std::string wineshows(const std::string &session, bool painted)
 {
 	std::string s;
 	int drawn = -1, set = -1;
@@ -69,13 +71,26 @@ std::string wineshows(const std::string &session)
 	     [&](char c) {
 		     if (c == '\a')
 			     return;
-		     if (set != drawn)
+		     if (set != drawn && c != '\n') {
 			     s += std::string("\033[") + ansicolour(char(set)) + "m";
-		     drawn = set;
+			     if (painted && drawn == -1)
+				     s += "\033[40m";
+			     drawn = set;
+		     }
 		     s += line(c);
 	     },
 	     [&](char a) { set = a; });
 	return s;
+}
+
+std::string wineblackshows(const std::string &session)
+{
+	return wineshows(session, false);
+}
+
+std::string winepaintedshows(const std::string &session)
+{
+	return wineshows(session, true);
 }
 
 std::string asis(const std::string &seen)
@@ -95,11 +110,22 @@ std::string withoutcursor(const std::string &seen)
 	return s;
 }
 
+// Painting a console's screen ends with the cursor at its home; what comes
+// before is the paint.  Nothing counts as shown until the paint is done.
+std::string afterthepaint(const std::string &seen)
+{
+	const std::string home = "\033[H";
+	std::string s = withoutcursor(seen);
+	std::string::size_type at = s.find(home);
+	return at == std::string::npos ? "" : s.substr(at + home.size());
+}
+
 } // namespace
 
 const Screen ansiterminal = {ansishows, asis, '\n'};
 const Screen plainterminal = {plainshows, asis, '\n'};
-const Screen wineconsole = {wineshows, withoutcursor, '\r'};
+const Screen wineconsole = {wineblackshows, withoutcursor, '\r'};
+const Screen winepaintedconsole = {winepaintedshows, afterthepaint, '\r'};
 
 std::string session(const Steps &steps)
 {

@@ -26,6 +26,9 @@ extern const Screen plainterminal;
 // Wine's console on a raw terminal, which draws the attributes that the
 // program sets as colours.
 extern const Screen wineconsole;
+// Wine's console painted white on blue, as cmd's color 1F paints it, and
+// then shown from its home.
+extern const Screen winepaintedconsole;
 
 // One turn of a session: what the program shows before it waits, and the
 // line typed then, which the terminal echoes.

@@ -132,6 +132,12 @@ Terminal::Options &Terminal::Options::output(int fd)
 	return *this;
 }
 
+Terminal::Options &Terminal::Options::errors(int fd)
+{
+	err = fd;
+	return *this;
+}
+
 Terminal::Options &Terminal::Options::command(std::vector<std::string> words)
 {
 	argv = std::move(words);
@@ -174,6 +180,8 @@ Terminal::Terminal(const Options &options)
 				login_tty(dup(slave));
 			if (options.out >= 0)
 				dup2(options.out, STDOUT_FILENO);
+			if (options.err >= 0)
+				dup2(options.err, STDERR_FILENO);
 			runjob(options.environment, options.ignored, options.leads, command);
 		}
 		if (write(report[1], &job, sizeof job) != sizeof job)

@@ -68,6 +68,8 @@ public:
 		Options &leader();
 		// Sends standard output here, not to the terminal.
 		Options &output(int fd);
+		// Sends standard error here, not to the terminal.
+		Options &errors(int fd);
 		// Runs this in place of the program.
 		Options &command(std::vector<std::string> words);
 
@@ -78,6 +80,7 @@ public:
 		std::vector<int> ignored;
 		bool leads = false;
 		int out = -1;
+		int err = -1;
 		std::vector<std::string> argv;
 	};
 

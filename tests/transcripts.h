@@ -80,14 +80,21 @@ inline std::string times(int n, const std::string &text)
 	return s;
 }
 
+// Where a session holds: a Windows program's text mode ends its input at a
+// Ctrl-Z, wherever it comes, which elsewhere is a character like any other.
+enum class Holds { everywhere, posix, windows };
+
 struct Transcript {
 	const char *name;
 	std::string input;
 	std::string output;
 	int status;
+	Holds where = Holds::everywhere;
 };
 
 inline const Transcript table[] = {
+	{"the session that the README shows", "2\n19.99\n3\n1\n2.5e6\n1\nx\nn\n",
+	 ask + sum("59.97") + discounted("53.973") + sum("2.5e+06") + invalid + presskey, 0},
 	{"ten percent", "1\n19.99\n3\n1\n",
 	 ask + sum("59.97") + discounted("53.973") + presskey, 0},
 	{"fifty percent", "1\n19.99\n3\n5\n",
@@ -138,6 +145,14 @@ inline const Transcript table[] = {
 	 ask + sum("59.97") + presskey, 0},
 	{"blank lines and tabs are skipped", "\n\n 1\n\t\n19.99\n\n3\n\nn\n",
 	 ask + sum("59.97") + presskey, 0},
+	{"a session typed with CR LF", "2\r\n19.99\r\n3\r\nx\r\n1\r\n2 2\r\nN\r\n",
+	 ask + sum("59.97") + invalid + discounted("53.973") + sum("4") + presskey, 0},
+	{"carriage returns alone between answers", "1\r19.99\r3\r5\r",
+	 ask + sum("59.97") + discounted("29.985") + presskey, 0},
+	{"a tab before the choice", "1\n19.99\n3\n\t1\n",
+	 ask + sum("59.97") + discounted("53.973") + presskey, 0},
+	{"all white space before the choice", "1\n1\n1\n \t\v\f\r\n\r5\n",
+	 ask + sum("1") + discounted("0.5") + presskey, 0},
 	{"count zero", "0\n", ask + presskey, 0},
 	{"negative count", "-3\n", ask + presskey, 0},
 	{"no base prefix", "0x10\n", ask + presskey, 0},
@@ -177,6 +192,19 @@ inline const Transcript table[] = {
 	{"input ends after an invalid number", "1\nabc", ask + price + invalid +
 	     price + "\n", 1},
 	{"input ends inside a number", "1\n2.5e", ask + price + "\n", 1},
+
+	{"Ctrl-Z ends the input at the choice", "1\n19.99\n3\032 5\n",
+	 ask + sum("59.97"), 1, Holds::windows},
+	{"Ctrl-Z is an invalid choice", "1\n19.99\n3\032 5\n",
+	 ask + sum("59.97") + invalid + discounted("29.985") + presskey, 0, Holds::posix},
+	{"Ctrl-Z ends the input inside a number", "1\n19.9\0329\n3\nn\n",
+	 ask + price + quantity + "\n", 1, Holds::windows},
+	{"Ctrl-Z ends a number", "1\n19.9\0329\n3\nn\n",
+	 ask + price + quantity + invalid + quantity + linetotal("59.7") + question +
+	     presskey, 0, Holds::posix},
+	{"Ctrl-Z ends the input at once", "\0320\n", ask + "\n", 1, Holds::windows},
+	{"Ctrl-Z is not a count", "\0320\n", ask + invalid + countprompt + "\n", 1,
+	 Holds::posix},
 };
 
 } // namespace transcripts

@@ -105,25 +105,114 @@ TEST_F(windowsconsole, waitsforakeywithitsoutputinafile)
 	close(file);
 }
 
-// The console goes on in the closing colour after the program: what the
-// command interpreter writes next comes with no colour of its own.
-TEST_F(windowsconsole, theclosingcolourstays)
+// The program run by the command interpreter, with commands before and
+// after it: cmd /c BEFORE & checkout.exe & AFTER.
+std::vector<std::string> throughcmd(const std::vector<std::string> &before,
+                                    const std::vector<std::string> &after)
 {
 	std::vector<std::string> command = programcommand();
 	std::string exe = "Z:" + command.back();
 	std::replace(exe.begin(), exe.end(), '/', '\\');
-	command.pop_back();
-	for (const std::string &word : {std::string("cmd"), std::string("/c"), exe,
-	                                std::string("&"), std::string("echo"),
-	                                std::string("after")})
+	command.back() = "cmd";
+	command.push_back("/c");
+	for (const std::string &word : before)
 		command.push_back(word);
-	Terminal t(console().command(command));
+	if (!before.empty())
+		command.push_back("&");
+	command.push_back(exe);
+	if (!after.empty())
+		command.push_back("&");
+	for (const std::string &word : after)
+		command.push_back(word);
+	return command;
+}
+
+// The console goes on in the closing colour after the program: what the
+// command interpreter writes next comes with no colour of its own.
+TEST_F(windowsconsole, theclosingcolourstays)
+{
+	Terminal t(console().command(throughcmd({}, {"echo", "after"})));
 	atthepause(t);
 	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
 	// Wine's console resets the colour itself as it closes, after all this.
 	std::string after = afterthepause(t);
 	EXPECT_EQ(after.substr(0, after.find("after\r\n") + 7), "\r\nafter\r\n")
 	    << after;
+}
+
+// A console whose own colours are not white on black, as cmd's color 1F
+// leaves it (Wine's console on a terminal does not take the colours of its
+// registry): the program's text stands on black all the same.
+TEST_F(windowsconsole, coloursstandonblackonanyconsole)
+{
+	const Steps steps = {
+	    {colour::prompt + ask, "1\n"},
+	    {colour::prompt + price, "19.99\n"},
+	    {quantity, "3\n"},
+	    {colouredtotal("59.97"), "x\n"},
+	    {colour::result + colour::error + invalid + colour::question, "5\n"},
+	    {colour::result + discounted("29.985") + colour::closing + pauseprompt, ""},
+	};
+	Terminal t(console().command(throughcmd({"color", "1F"}, {})));
+	play(t, winepaintedconsole, steps);
+	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
+}
+
+// Ctrl-Z and Enter end a console's input.
+const std::string endofinput = "\032\r";
+
+// Waits until the file holds the text; false if it has not within 20 s.
+bool holds(int file, const std::string &text)
+{
+	for (int i = 0; i < 2000; i++) {
+		if (contents(file).find(text) != std::string::npos)
+			return true;
+		usleep(10000);
+	}
+	return false;
+}
+
+// Standard output and standard error on different handles: each gets its
+// own text, exactly, and only the console gets colours.
+TEST_F(windowsconsole, outputinafileerrorsontheconsole)
+{
+	int file = filewith("");
+	Terminal t(console().output(file));
+	ASSERT_TRUE(holds(file, countprompt));
+	t.type(endofinput);
+	t.expect(ended.substr(0, ended.size() - 1));
+	EXPECT_EQ(t.ending(), exitedwith(1));
+	EXPECT_EQ(contents(file), written(ask + "\n"));
+	close(file);
+}
+
+TEST_F(windowsconsole, outputontheconsoleerrorsinafile)
+{
+	int file = filewith("");
+	Terminal t(console().errors(file));
+	play(t, wineconsole, {{colour::prompt + ask, "1\n"}, {colour::prompt + price, ""}});
+	t.type(endofinput);
+	EXPECT_EQ(t.ending(), exitedwith(1));
+	EXPECT_EQ(contents(file), written(ended));
+	EXPECT_EQ(t.seen.find("checkout:"), std::string::npos) << t.seen;
+	close(file);
+}
+
+// Ctrl-C at a question ends the read there, and the program ends as at the
+// end of its input.  Wine's console drops a Ctrl-C that comes while no read
+// waits, so it is typed until one does.  It passes no Ctrl-C event to the
+// program's handlers, and drops a Ctrl-C at the pause: what Windows does
+// then (end the program with STATUS_CONTROL_C_EXIT, give the pause the key)
+// cannot be seen here.
+TEST_F(windowsconsole, ctrlcataquestion)
+{
+	Terminal t(console());
+	play(t, wineconsole, {{colour::prompt + ask, "1\n"}, {colour::prompt + price, ""}});
+	EXPECT_EQ(t.pressuntilexit("\003"), exitedwith(1));
+	EXPECT_NO_THROW(t.expectscreen(
+	    wineconsole.shows(colour::prompt + ask + "1\n" + colour::prompt + price +
+	                      colour::closing + "\n" + ended),
+	    wineconsole.filter));
 }
 
 } // namespace

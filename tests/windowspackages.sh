@@ -41,7 +41,7 @@ name=$(basename "$zip" .zip)
 publisher="The checkout authors"
 
 transcript() {
-	CHECKOUT_EXE=$1 CHECKOUT_LAUNCHER=wine CHECKOUT_CRLF=1 \
+	CHECKOUT_EXE=$1 CHECKOUT_LAUNCHER=wine CHECKOUT_WINDOWS=1 \
 		"$transcripts" --gtest_filter='table/transcript.writesexactbytes/ten_percent' >/dev/null ||
 		fail "$1 does not run the transcript"
 }
