@@ -1,7 +1,6 @@
 #!/bin/sh
-# The Linux packages as a user gets them: lintian must pass the source
-# package and the .deb (the .changes names both) without an error, a
-# warning, or even a piece of information, pedantic ones too; the program of
+# The Linux packages of this machine's architecture as a user gets them
+# (lintian.sh checks the Debian packages of all): the program of
 # the .deb and of the .tar.gz, unpacked into a scratch folder, must run the
 # transcript table, the .deb's also under the German locale in the folder
 # LOCALES, which its C library, linked dynamically, can load; the programs
@@ -16,9 +15,6 @@ fail() {
 	echo "$*" >&2
 	exit 1
 }
-
-lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$changes" ||
-	fail "lintian found the above in the Debian packages"
 
 dpkg-deb -x "$deb" "$scratch/deb"
 icons=usr/share/icons/hicolor
