@@ -2,7 +2,7 @@
 # The .deb of one architecture as a user's machine of that architecture
 # gets it: it is in the apt repository's index of its architecture and in
 # SHA256SUMS; its program is that architecture's, at the loader of its C
-# library, and runs the transcript table under qemu-user against that
+# library, hardened as the README says, and runs the transcript table under qemu-user against that
 # architecture's own libraries (installed beside this machine's, or the
 # cross compiler's copies where Debian 12 has none here); and its Depends
 # names the user's C and C++ libraries, without an architecture or a cross
@@ -54,6 +54,15 @@ done
 interpreter=$(readelf -lW "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
 [ "$interpreter" = "$loader" ] || fail "the program's loader is $interpreter, not $loader"
 
+# Hardened alike on every architecture: position-independent, with
+# read-only relocations bound at start-up, stack canaries and stack-clash
+# protection.
+readelf -dW "$program" | grep -q 'Flags:.*NOW.*PIE' || fail "the program has no PIE and BIND_NOW flags"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO"
+readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail || fail "the program has no stack canaries"
+readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection ||
+	fail "the program was not compiled with stack-clash protection"
+
 # The architecture's libraries: installed beside this machine's, where
 # qemu-user finds the loader as the program names it; or the cross
 # compiler's copies, under their own folder.
@@ -88,6 +97,34 @@ libc=$(minimum libc6) libgcc=$(minimum libgcc-s1) libstdcxx=$(minimum 'libstdc++
 readme_libc=$(grep -o 'libc6 (>= [0-9.]*)' "$readme" | sort -u)
 [ "$readme_libc" = "libc6 (>= $libc)" ] ||
 	fail "the README says \"$readme_libc\", Depends libc6 (>= $libc)"
+# The systems that the README names as the oldest for this .deb have a C
+# library of that minimum or later; Debian 11 and Ubuntu 20.04, whose
+# machines it sends to the tarball, have not.
+glibc() {
+	case $1 in
+	"Debian 11" | "Raspberry Pi OS 11" | "Ubuntu 20.04") echo 2.31 ;;
+	"Debian 12" | "Raspberry Pi OS 12") echo 2.36 ;;
+	"Debian 13") echo 2.41 ;;
+	"Ubuntu 22.04") echo 2.35 ;;
+	esac
+}
+meets() {
+	[ -n "$(glibc "$1")" ] || fail "the README names $1, whose C library this test does not know"
+	[ "$(printf '%s\n%s\n' "$(glibc "$1")" "$libc" | sort -V | head -n 1)" = "$libc" ]
+}
+row=$(grep -F "| \`checkout_${version}_$arch.deb\` |" "$readme" ||
+	grep -F "| \`checkout_${version}_<architecture>.deb\` |" "$readme" | grep -F "($arch)") ||
+	fail "the README's table of machines has no row for $arch"
+systems=$(printf '%s\n' "$row" | awk -F'|' '{ print $4 }' | grep -o -E '(Debian|Ubuntu|Raspberry Pi OS) [0-9.]+')
+[ -n "$systems" ] || fail "the README's row for $arch names no system"
+printf '%s\n' "$systems" | while read -r system; do
+	meets "$system" || fail "the README says $arch's .deb runs on $system, whose C library is older than $libc"
+done
+grep -q "Debian 12 or Ubuntu 22.04 (\`libc6 (>= $libc)\`)" "$readme" ||
+	fail "the README does not say that the .deb needs the C library of Debian 12 or Ubuntu 22.04"
+for system in "Debian 11" "Ubuntu 20.04"; do
+	! meets "$system" || fail "$system's C library has libc6 (>= $libc): the README sends it to the tarball"
+done
 [ -n "$libgcc" ] && [ "$(printf '%s\n%s\n' "$(needed GCC_)" "$libgcc" | sort -V | tail -n 1)" = "$libgcc" ] ||
 	fail "Depends asks for libgcc-s1 (>= $libgcc), the program needs GCC_$(needed GCC_)"
 # The newest GLIBCXX_3.4.N of each GCC's libstdc++.
