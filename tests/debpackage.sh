@@ -51,6 +51,12 @@ header=$(readelf -hW "$program")
 for field in "Class: *$class" "Data: *2's complement, $data endian" "Machine: *.*$machine"; do
 	printf '%s\n' "$header" | grep -q "$field" || fail "the program's ELF header has no $field"
 done
+# Debian's armhf is ARMv7 with VFPv3, which the README's table says.
+if [ "$arch" = armhf ]; then
+	readelf -A "$program" | grep -q 'Tag_CPU_arch: v7$' || fail "the program is not for ARMv7"
+	grep -q '^| Raspberry Pi 2 and later (ARMv7), .*armhf\.deb' "$readme" ||
+		fail "the README's table does not say that the armhf .deb needs a Raspberry Pi 2 (ARMv7)"
+fi
 interpreter=$(readelf -lW "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
 [ "$interpreter" = "$loader" ] || fail "the program's loader is $interpreter, not $loader"
 
