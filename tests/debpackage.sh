@@ -61,13 +61,23 @@ interpreter=$(readelf -lW "$program" | sed -n 's/.*Requesting program interprete
 [ "$interpreter" = "$loader" ] || fail "the program's loader is $interpreter, not $loader"
 
 # Hardened alike on every architecture: position-independent, with
-# read-only relocations bound at start-up, stack canaries and stack-clash
-# protection.
+# read-only relocations bound at start-up and stack canaries.
 readelf -dW "$program" | grep -q 'Flags:.*NOW.*PIE' || fail "the program has no PIE and BIND_NOW flags"
 readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO"
 readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail || fail "the program has no stack canaries"
-readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection ||
-	fail "the program was not compiled with stack-clash protection"
+# Stack-clash protection and a non-executable stack as the README's table
+# of the tarballs gives them for the architecture, whose toolchain is the
+# same.
+row=$(grep -F "| \`checkout-$version-linux-$arch.tar.gz\` |" "$readme") ||
+	fail "the README's table of the tarballs has no row for $arch"
+clash=$(printf '%s\n' "$row" | awk -F'|' '{ gsub(/ /, "", $6); print $6 }')
+nxstack=$(printf '%s\n' "$row" | awk -F'|' '{ gsub(/ /, "", $7); print $7 }')
+has=no
+! readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection || has=yes
+[ "$has" = "$clash" ] || fail "stack-clash protection: the README says $clash, the program $has"
+has=no
+! readelf -lW "$program" | grep -q 'GNU_STACK.* RW  ' || has=yes
+[ "$has" = "$nxstack" ] || fail "non-executable stack: the README says $nxstack, the program $has"
 
 # The architecture's libraries: installed beside this machine's, where
 # qemu-user finds the loader as the program names it; or the cross
