@@ -46,7 +46,10 @@ endif()
 # position-independent program, and relocations made read-only once bound
 # at start-up (full RELRO).  The program keeps the options it was compiled
 # with in a section of its own, so that the package tests can check them.
-# A static program that is not position-independent cannot be hardened.
+# Where the C library has no start-up code for a static position-independent
+# program (of Debian's architectures, all but amd64, arm64 and i386), a
+# static program keeps the rest: its own addresses are fixed, but its stack,
+# heap and mappings are still randomised by the kernel.
 #
 # On Windows: stack canaries, and marked as safe for a terminal server, with
 # address randomisation (64-bit addresses on 64-bit Windows) and
@@ -54,14 +57,17 @@ endif()
 # same.
 option(CHECKOUT_HARDEN "Harden the program: stack canaries, address randomisation and more, per platform" OFF)
 if(CHECKOUT_HARDEN AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  if(CHECKOUT_LINK STREQUAL "static")
-    message(FATAL_ERROR "a hardened program is position-independent: CHECKOUT_LINK must be static-pie or dynamic")
-  endif()
   include(CheckCXXCompilerFlag)
   # A compiler that has no stack-clash protection for the target may only
-  # warn, and ignore the option.
+  # warn, and ignore the option; GCC before 14 takes it for RISC-V without a
+  # word, and adds no probe.
   set(CMAKE_REQUIRED_FLAGS -Werror)
-  check_cxx_compiler_flag(-fstack-clash-protection CHECKOUT_HAVE_STACK_CLASH_PROTECTION)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14
+     AND CMAKE_SYSTEM_PROCESSOR MATCHES "^riscv")
+    set(CHECKOUT_HAVE_STACK_CLASH_PROTECTION OFF)
+  else()
+    check_cxx_compiler_flag(-fstack-clash-protection CHECKOUT_HAVE_STACK_CLASH_PROTECTION)
+  endif()
   unset(CMAKE_REQUIRED_FLAGS)
   if(CHECKOUT_LINK STREQUAL "dynamic")
     target_compile_options(checkoutflags INTERFACE -fPIE)

@@ -1,30 +1,80 @@
 #!/bin/sh
 # Makes a minimal root file system of this machine's Debian release, with
-# apt and man-db, into the tarball FILE: the apt test's machine.  It comes
-# from the Debian archive that apt on this machine uses, with its settings
-# for reaching it, and needs root (or sudo).
-# Usage: debianroot.sh FILE
+# apt and man-db, into FILE (a tarball, or a folder where FILE has no
+# suffix): the machine of the apt test, or, given ARCH, one of that
+# architecture, with the further options of mmdebstrap given (hooks that
+# install and run the program, say).  It comes from the Debian archive that
+# apt on this machine uses, with its settings for reaching it, and needs
+# root (or sudo).  A root of another architecture is made as the root of
+# user, mount and PID namespaces of its own (tools/userns.sh), where
+# qemu-user is registered for the architecture's programs in a binfmt_misc
+# of their own (Linux 6.7 and later): nothing of this machine's is changed.
+# Usage: debianroot.sh FILE [ARCH [OPTION...]]
 set -eu
-file=$1
+file=$1 arch=${2:-$(dpkg --print-architecture)}
+shift
+[ $# -eq 0 ] || shift
 fail() {
 	echo "$*" >&2
 	exit 1
 }
+# Inside the namespaces, nothing runs as root until the users are mapped.
+[ -z "${DEBIANROOT_MAPPED:-}" ] || read -r _ <"$DEBIANROOT_MAPPED"
 if [ "$(id -u)" -ne 0 ]; then
 	sudo -n true 2>/dev/null || fail "making a Debian root needs root, or sudo without a password"
-	exec sudo -n sh "$0" "$@"
+	exec sudo -n sh "$0" "$file" "$arch" "$@"
 fi
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-packages installs it)"
+
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+	if [ -z "${DEBIANROOT_MAPPED:-}" ]; then
+		project=$(cd "$(dirname "$0")/.." && pwd)
+		. "$project/tools/userns.sh"
+		scratch=$(mktemp -d)
+		trap 'rm -rf "$scratch"' EXIT
+		DEBIANROOT_MAPPED=$scratch/mapped
+		mkfifo "$DEBIANROOT_MAPPED"
+		export DEBIANROOT_MAPPED
+		status=0
+		unshare --user --mount --pid --fork --kill-child --propagation private \
+			sh "$0" "$file" "$arch" "$@" &
+		ns=$!
+		mapusers "$ns" "$DEBIANROOT_MAPPED"
+		wait "$ns" || status=$?
+		exit "$status"
+	fi
+	# The ELF header's first 20 bytes of the architecture's programs, and
+	# the bytes that count.
+	case $arch in
+	armhf | armel)
+		qemu=arm magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00' ;;
+	arm64)
+		qemu=aarch64 magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' ;;
+	*) fail "debianroot.sh does not know how to run $arch's programs" ;;
+	esac
+	mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+	command -v "qemu-$qemu" >/dev/null || fail "qemu-$qemu is missing (tools/install-packages installs it)"
+	# mmdebstrap looks for the registration where it always is.
+	binfmt=/proc/sys/fs/binfmt_misc
+	mount -t proc proc /proc
+	mount -t binfmt_misc binfmt_misc $binfmt
+	printf '%s\n' ":qemu-$qemu:M::$magic:$mask:$(command -v "qemu-$qemu"):F" >"$binfmt/register"
+fi
+
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 site=$(apt-get indextargets --format '$(SITE)' 'Identifier: Packages' \
 	'Origin: Debian' 'Label: Debian' "Codename: $codename" | head -n 1)
 [ -n "$site" ] || fail "apt on this machine has no Debian $codename archive to make a root from"
-set --
 for key in Acquire::Check-Valid-Until Acquire::http::Proxy Acquire::https::Proxy; do
 	value=$(apt-config dump --no-empty --format '%v' "$key")
 	[ -z "$value" ] || set -- "$@" "--aptopt=$key \"$value\""
 done
-rm -f "$file.new"
-mmdebstrap --quiet --variant=apt --format=tar --include=man-db "$@" "$codename" "$file.new" \
-	"deb $site $codename main"
+format=directory
+case $file in
+*.tar) format=tar ;;
+esac
+rm -rf "$file.new"
+mmdebstrap --quiet --variant=apt --format=$format --architectures="$arch" --include=man-db "$@" \
+	"$codename" "$file.new" "deb $site $codename main"
+rm -rf "$file"
 mv "$file.new" "$file"

@@ -1,24 +1,20 @@
 #!/bin/sh
-# The Linux packages as a user gets them: lintian must pass the source
-# package and the .deb (the .changes names both) without an error, a
-# warning, or even a piece of information, pedantic ones too; the program of
-# the .deb and of the .tar.gz, unpacked into a scratch folder, must run the
-# transcript table, the .deb's also under the German locale in the folder
-# LOCALES, which its C library, linked dynamically, can load; the programs
-# are hardened; and the .deb's menu entry is valid, opens the program in a
-# terminal, and has its icon in every size.
-# Usage: linuxpackages.sh CHANGES DEB TGZ TRANSCRIPT_TEST LOCALES
+# The Debian package of this machine's architecture as a user gets it
+# (lintian.sh runs lintian on the Debian packages of every architecture at
+# once): the program of the .deb, unpacked into a scratch folder, must run
+# the transcript table, also under the German locale in the folder LOCALES,
+# which its C library, linked dynamically, can load; the program is
+# hardened; and the .deb's menu entry is valid, opens the program in a
+# terminal, and has its icon in every size.  tarballs.py tests the tarballs.
+# Usage: linuxpackages.sh CHANGES DEB TRANSCRIPT_TEST LOCALES
 set -eu
-changes=$1 deb=$2 tgz=$3 transcripts=$4 locales=$5
+changes=$1 deb=$2 transcripts=$3 locales=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
 	echo "$*" >&2
 	exit 1
 }
-
-lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$changes" ||
-	fail "lintian found the above in the Debian packages"
 
 dpkg-deb -x "$deb" "$scratch/deb"
 icons=usr/share/icons/hicolor
@@ -34,39 +30,19 @@ CHECKOUT_EXE=$dynamic "$transcripts" >/dev/null
 CHECKOUT_EXE=$dynamic LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 \
 	LOCPATH="$locales" "$transcripts" >/dev/null
 
-mkdir "$scratch/tgz"
-tar -xzf "$tgz" -C "$scratch/tgz"
-# The README's command: the program is in the folder named as the tarball.
-static=$scratch/tgz/$(basename "$tgz" .tar.gz)/bin/checkout
-[ -x "$static" ] || fail "the .tar.gz has no ${static#"$scratch/tgz/"}"
-CHECKOUT_EXE=$static "$transcripts" >/dev/null
-
-# Both programs are position-independent, with read-only relocations bound
-# at start-up and stack canaries; the tarball's needs no library and no
-# loader, and runs with an empty environment.
+# The program is position-independent, with read-only relocations bound
+# at start-up, stack canaries and stack-clash protection.
 hardened() {
 	readelf -hW "$1" | grep -q 'Type: *DYN' || fail "$1 is not position-independent"
 	readelf -dW "$1" | grep -q 'Flags:.*NOW.*PIE' || fail "$1 has no PIE and BIND_NOW flags"
 	readelf -lW "$1" | grep -q GNU_RELRO || fail "$1 has no RELRO"
 }
 hardened "$dynamic"
-hardened "$static"
 readelf -dW "$dynamic" | grep -q NEEDED || fail "the .deb's program is not linked dynamically"
 readelf -sW --dyn-syms "$dynamic" | grep -q __stack_chk_fail ||
 	fail "the .deb's program has no stack canaries"
-# A static program holds the C library's canaries in any case: the reading
-# of prices, with its buffer, must have its own.
-objdump -d --no-show-raw-insn "$static" | awk '/^[0-9a-f]+ <.*pricereader.*do_get.*>:$/ { on = 1; next }
-	/^$/ { on = 0 } on && /call.*__stack_chk_fail/ { found = 1 } END { exit !found }' ||
-	fail "the .tar.gz's program has no stack canaries in its own code"
-! readelf -dW "$static" | grep -q NEEDED || fail "the .tar.gz's program needs a library"
-! readelf -lW "$static" | grep -q INTERP || fail "the .tar.gz's program needs a loader"
-for program in "$dynamic" "$static"; do
-	readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection ||
-		fail "$program was not compiled with stack-clash protection"
-done
-printf '1\n19.99\n3\n1\n\n' | env -i "$static" | grep 'discount: 53.973' >/dev/null ||
-	fail "the .tar.gz's program does not run with an empty environment"
+readelf -p .GCC.command.line "$dynamic" | grep -q -- -fstack-clash-protection ||
+	fail "$dynamic was not compiled with stack-clash protection"
 
 # The menu entry: valid, in Office, its command the program that the .deb
 # installs, run in a terminal, and its icon's PNG files as large as the

@@ -1,17 +1,18 @@
 #!/bin/sh
-# Makes the packages twice from the project's last commit, as two builders
-# would: in clones at different paths, one on disk and one on tmpfs, with
-# umask 022 and 002, other time zones and languages, at other times, and
-# the second as another user and group, a throw-away account that no one
-# has, in the German locale of the folder LOCALES, which must really be
-# there.  Every file of the two dist/ folders, the apt repository's too,
+# Makes the packages once more from the project's last commit, as another
+# builder would, and compares them with those that tools/package made in
+# the folder DIST: in a clone at another path, on tmpfs, with umask 002,
+# another time zone and language, at another time, and as another user and
+# group, a throw-away account that no one has, in the German locale of the
+# folder LOCALES, which must really be there.  Every file of the two dist/
+# folders, the apt repository's too,
 # must be the same, but the records of each build: the .buildinfo, which
 # says when it ran, the .changes that lists it, and their lines in
 # SHA256SUMS, which must be the same without those lines.  SHA256SUMS must
 # match the files.  It needs root, or sudo, to build as another user.
-# Usage: reproducible.sh PROJECT LOCALES
+# Usage: reproducible.sh PROJECT DIST LOCALES
 set -eu
-project=$1 locales=$2
+project=$1 dist=$2 locales=$3
 fail() {
 	echo "$*" >&2
 	exit 1
@@ -26,12 +27,9 @@ other=4321
 ! getent passwd $other >/dev/null && ! getent group $other >/dev/null ||
 	fail "user or group $other exists: the second build must run as an account that no one has"
 
-disk=$(mktemp -d /var/tmp/reproducible.XXXXXX)
 memory=$(mktemp -d /dev/shm/reproducible.XXXXXX)
-trap 'rm -rf "$disk" "$memory"' EXIT
-a=$disk/checkout
+trap 'rm -rf "$memory"' EXIT
 b=$memory/a/longer/path/checkout
-git clone -q "$project" "$a"
 git clone -q "$project" "$b"
 mkdir "$memory/home"
 chown -R $other:$other "$memory"
@@ -42,7 +40,6 @@ package() {
 		fail "tools/package failed in $1"
 	fi
 }
-(umask 022 && TZ=America/Los_Angeles LANG=C.UTF-8 package "$a" env)
 (umask 002 && package "$b" setpriv --reuid=$other --regid=$other --clear-groups \
 	env HOME="$memory/home" TZ=Asia/Kolkata LOCPATH="$locales" \
 	LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8)
@@ -57,19 +54,19 @@ record() {
 	*/SHA256SUMS) grep -v -e '\.buildinfo$' -e '\.changes$' "$1" ;;
 	esac
 }
-files=$(cd "$a/dist" && find . -type f | sort)
+files=$(cd "$dist" && find . -type f | sort)
 [ "$files" = "$(cd "$b/dist" && find . -type f | sort)" ] ||
 	fail "the two builds made different files: $files and $(cd "$b/dist" && find . -type f | sort)"
 status=0
 for name in $files; do
 	case $name in
 	*.buildinfo | *.changes | ./SHA256SUMS)
-		[ "$(record "$a/dist/$name")" = "$(record "$b/dist/$name")" ] ;;
+		[ "$(record "$dist/$name")" = "$(record "$b/dist/$name")" ] ;;
 	*)
-		cmp -s "$a/dist/$name" "$b/dist/$name" ;;
+		cmp -s "$dist/$name" "$b/dist/$name" ;;
 	esac || { echo "$name differs between the two builds" >&2; status=1; }
 done
-(cd "$a/dist" && sha256sum --quiet -c SHA256SUMS) || status=1
-[ "$(cd "$a/dist" && ls | grep -v -x -e SHA256SUMS -e apt)" = "$(sed 's/^[0-9a-f]*  //' "$a/dist/SHA256SUMS" | sort)" ] ||
+(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || status=1
+[ "$(cd "$dist" && ls | grep -v -x -e SHA256SUMS -e apt)" = "$(sed 's/^[0-9a-f]*  //' "$dist/SHA256SUMS" | sort)" ] ||
 	{ echo "SHA256SUMS does not list every file but apt/" >&2; status=1; }
 exit $status

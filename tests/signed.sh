@@ -2,6 +2,10 @@
 # The packages signed with keys made for the test and thrown away: a GnuPG
 # key signs SHA256SUMS, and a self-signed code-signing certificate each
 # checkout.exe, each installer and each .msi, whose signatures must verify.
+# The Debian packages of two architectures are made, this machine's with
+# the source package and one cross-built: every other is signed as the
+# cross-built one.
+# No tarball is signed but through SHA256SUMS: one is enough here.
 # Usage: signed.sh PROJECT
 set -eu
 project=$1
@@ -26,8 +30,10 @@ openssl pkcs12 -export -inkey "$scratch/key.pem" -in "$scratch/cert.pem" \
 	-passout file:"$scratch/password" -out "$scratch/cert.p12"
 
 if ! (cd "$scratch/checkout" &&
-	CHECKOUT_SIGNING_KEY=test@checkout.invalid CHECKOUT_SIGNING_CERT=$scratch/cert.p12 \
-		CHECKOUT_SIGNING_PASSWORD_FILE=$scratch/password tools/package) >"$scratch/log" 2>&1; then
+	CHECKOUT_ARCHITECTURES="amd64 armhf" CHECKOUT_SIGNING_KEY=test@checkout.invalid \
+		CHECKOUT_SIGNING_CERT=$scratch/cert.p12 \
+		CHECKOUT_SIGNING_PASSWORD_FILE=$scratch/password CHECKOUT_TARBALLS=amd64 \
+		tools/package) >"$scratch/log" 2>&1; then
 	cat "$scratch/log" >&2
 	exit 1
 fi

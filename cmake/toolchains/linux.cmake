@@ -1,9 +1,12 @@
 # What the Linux cross toolchains share: Debian's cross compiler for the
-# triple, and qemu-user to run the tests with the triple's libraries.
+# triple, and qemu-user (qemu-CHECKOUT_QEMU) to run the tests with the
+# triple's libraries, where the toolchain names one.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${CHECKOUT_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${CHECKOUT_TRIPLE}-g++)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CMAKE_SYSTEM_PROCESSOR} -L /usr/${CHECKOUT_TRIPLE})
+if(CHECKOUT_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CHECKOUT_QEMU} -L /usr/${CHECKOUT_TRIPLE})
+endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${CHECKOUT_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
