@@ -27,7 +27,20 @@ fi
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-packages installs it)"
 
 if [ "$arch" != "$(dpkg --print-architecture)" ]; then
-	if [ -z "${DEBIANROOT_MAPPED:-}" ]; then
+	if [ -z "${DEBIANROOT_INSIDE:-}" ]; then
+		DEBIANROOT_INSIDE=yes
+		export DEBIANROOT_INSIDE
+		# A chrooted process may make no user namespace, and in
+		# tools/freshcheck's root it needs none: it is the root of a user
+		# namespace already, whose binfmt_misc is that namespace's own.
+		if ! unshare --user true 2>/dev/null; then
+			! grep -q '^ *0 *0 *4294967295$' /proc/self/uid_map ||
+				fail "no user namespace can be made here, for a binfmt_misc of the test's own"
+			propagation=private
+			mountpoint -q / || propagation=unchanged
+			exec unshare --mount --pid --fork --kill-child --propagation $propagation \
+				sh "$0" "$file" "$arch" "$@"
+		fi
 		project=$(cd "$(dirname "$0")/.." && pwd)
 		. "$project/tools/userns.sh"
 		scratch=$(mktemp -d)
@@ -58,7 +71,8 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
 	binfmt=/proc/sys/fs/binfmt_misc
 	mount -t proc proc /proc
 	mount -t binfmt_misc binfmt_misc $binfmt
-	printf '%s\n' ":qemu-$qemu:M::$magic:$mask:$(command -v "qemu-$qemu"):F" >"$binfmt/register"
+	[ -e "$binfmt/qemu-$qemu" ] ||
+		printf '%s\n' ":qemu-$qemu:M::$magic:$mask:$(command -v "qemu-$qemu"):F" >"$binfmt/register"
 fi
 
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
