@@ -3,7 +3,7 @@
 # namespace's first COUNT users (65536 by default) and then writes a line on
 # FIFO, on which the process waits before it does anything as root.
 #
-# Run by root, the namespace's users are this machine's own, so that apt
+# Run by root, the namespace's users are this namespace's own, so that apt
 # and dpkg in it can use their own users.  Run by anyone else, the
 # namespace's root is that user and the others are the first of the user's
 # subordinate users in /etc/subuid and /etc/subgid, which newuidmap and
@@ -16,13 +16,24 @@ mapusers() {
 	done
 	mapusers_count=${3:-65536}
 	if [ "$(id -u)" -eq 0 ]; then
-		echo "0 0 $mapusers_count" >"/proc/$1/uid_map"
-		echo "0 0 $mapusers_count" >"/proc/$1/gid_map"
+		# In one write each, with a line for each range of this
+		# namespace's own map, as a range must lie in one of them.
+		identity "$mapusers_count" /proc/self/uid_map >"/proc/$1/uid_map"
+		identity "$mapusers_count" /proc/self/gid_map >"/proc/$1/gid_map"
 	else
 		newuidmap "$1" 0 "$(id -u)" 1 1 "$(subordinate /etc/subuid "$(id -un)" "$(id -u)" "$mapusers_count")" $((mapusers_count - 1))
 		newgidmap "$1" 0 "$(id -g)" 1 1 "$(subordinate /etc/subgid "$(id -gn)" "$(id -g)" "$mapusers_count")" $((mapusers_count - 1))
 	fi
 	echo >"$2"
+}
+
+# identity COUNT MAP: the first COUNT ids of MAP, a namespace's map, as
+# themselves.
+identity() {
+	awk -v n="$1" '$1 < n {
+		count = $1 + $3 > n ? n - $1 : $3
+		map = map sprintf("%d %d %d\n", $1, $1, count)
+	} END { printf "%s", map }' "$2"
 }
 
 # subordinate FILE NAME ID COUNT: the first of the subordinate ids that FILE
