@@ -55,9 +55,13 @@ subordinate() {
 namespaced() {
 	namespaced_fifo=$(mktemp -u "${TMPDIR:-/tmp}/userns.XXXXXX")
 	mkfifo "$namespaced_fifo"
+	# The command keeps this standard input, which the shell would replace
+	# with /dev/null for a command it runs in the background.
+	exec 3<&0
 	unshare --user --mount --pid --fork --kill-child --propagation private \
-		sh -c 'read -r _ <"$0" && exec "$@"' "$namespaced_fifo" "$@" &
+		sh -c 'read -r _ <"$0" && exec "$@"' "$namespaced_fifo" "$@" <&3 3<&- &
 	namespaced_pid=$!
+	exec 3<&-
 	trap 'namespaced_end; exit 130' INT
 	trap 'namespaced_end; exit 143' TERM HUP
 	namespaced_status=0
