@@ -30,9 +30,9 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
 	if [ -z "${DEBIANROOT_INSIDE:-}" ]; then
 		DEBIANROOT_INSIDE=yes
 		export DEBIANROOT_INSIDE
-		# A chrooted process may make no user namespace, and in
-		# tools/freshcheck's root it needs none: it is the root of a user
-		# namespace already, whose binfmt_misc is that namespace's own.
+		# A chrooted process may make no user namespace, and in a
+		# chroot inside a user namespace it needs none: it is the root
+		# of that namespace already, whose binfmt_misc is its own.
 		if ! unshare --user true 2>/dev/null; then
 			! grep -q '^ *0 *0 *4294967295$' /proc/self/uid_map ||
 				fail "no user namespace can be made here, for a binfmt_misc of the test's own"
