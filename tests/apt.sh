@@ -1,8 +1,8 @@
 #!/bin/sh
 # The Debian packages as a shop's machines get them, in a Debian root of
 # their own (the tarball ROOT) that knows no other archive.  The README's
-# `apt install` of the .deb, and its lines that add the apt repository, here
-# served on 127.0.0.1 and signed with a key made for the test, must install
+# `apt install` of the .deb, and the packaging guide's lines that add the
+# apt repository, here served on 127.0.0.1 and signed with a key made for the test, must install
 # checkout, whose program and manual then work, and the repository must
 # give its source package to deb-src; a repository of a later version must
 # upgrade it with `apt upgrade`; and apt must refuse the repository
@@ -133,14 +133,12 @@ serve() {
 	ln -sfn "$1" "$www/current"
 }
 
-# The README's lines that add the repository, with the test's server in
-# place of the shop's, run by root as they are.
-awk '$0 == "### The apt repository" { on = 1; next }
-	on && /^```sh$/ { block = 1; next }
-	block && /^```$/ { exit }
-	block' "$project/README.md" >"$scratch/block"
+# The lines that add the repository, as the packaging guide gives them,
+# with the test's server in place of the shop's, run by root as they are.
+python3 "$project/tests/markdown.py" block "$project/docs/packaging.md" \
+	"The apt repository" >"$scratch/block"
 url=https://shop.example/checkout
-grep -q "$url" "$scratch/block" || fail "the README's lines that add the repository do not name $url"
+grep -q "$url" "$scratch/block" || fail "the packaging guide's lines that add the repository do not name $url"
 {
 	echo 'sudo() { "$@"; }'
 	sed "s#$url#http://127.0.0.1:$port/current#" "$scratch/block"
@@ -149,8 +147,8 @@ cp "$www/signed/checkout-archive-keyring.gpg" "$root/root/"
 
 serve signed
 inroot "sh -e add-repository" >"$scratch/log" 2>&1 ||
-	{ cat "$scratch/log" >&2; fail "the README's lines do not add the repository"; }
-[ "$(installed)" = "ii $version" ] || fail "the README's lines did not install checkout $version"
+	{ cat "$scratch/log" >&2; fail "the packaging guide's lines do not add the repository"; }
+[ "$(installed)" = "ii $version" ] || fail "the packaging guide's lines did not install checkout $version"
 works "checkout from the repository"
 # The repository's source package, for deb-src.
 inroot "sed -i 's/^Types: deb\$/Types: deb deb-src/' /etc/apt/sources.list.d/checkout.sources &&
