@@ -369,13 +369,5 @@ Ending Terminal::hangup()
 
 bool Terminal::readsome(int milliseconds)
 {
-	pollfd p{master, POLLIN, 0};
-	if (poll(&p, 1, milliseconds) <= 0)
-		return false;
-	char buffer[4096];
-	ssize_t n = read(master, buffer, sizeof buffer);
-	if (n <= 0)
-		return false;
-	seen.append(buffer, size_t(n));
-	return true;
+	return ::readsome(master, seen, milliseconds) > 0;
 }
