@@ -7,7 +7,7 @@
 # give its source package to deb-src; a repository of a later version must
 # upgrade it with `apt upgrade`; and apt must refuse the repository
 # unsigned, signed with another key, or with its package index or its
-# package altered.  It needs root, or sudo, to enter the root.
+# package altered.  It runs as root (asroot.sh), to enter the root.
 # Usage: apt.sh PROJECT DIST VERSION ROOT
 set -eu
 project=$1 dist=$2 version=$3 tarball=$4
@@ -15,10 +15,6 @@ fail() {
 	echo "$*" >&2
 	exit 1
 }
-if [ "$(id -u)" -ne 0 ]; then
-	sudo -n true 2>/dev/null || fail "the apt test needs root, or sudo without a password"
-	exec sudo -n sh "$0" "$@"
-fi
 # The mounts and the web server end with a mount and PID namespace of the
 # test's own; the scratch folder is removed once they are gone.  Inside a
 # chroot, as in tools/freshcheck, / is no mount point and its propagation
