@@ -148,8 +148,9 @@ grep -q "Debian 12 or Ubuntu 22.04 (\`libc6 (>= $libc)\`)" "$readme" ||
 for system in "Debian 11" "Ubuntu 20.04"; do
 	! meets "$system" || fail "$system's C library has libc6 (>= $libc): the README sends it to the tarball"
 done
-[ -n "$libgcc" ] && [ "$(printf '%s\n%s\n' "$(needed GCC_)" "$libgcc" | sort -V | tail -n 1)" = "$libgcc" ] ||
+if [ -z "$libgcc" ] || [ "$(printf '%s\n%s\n' "$(needed GCC_)" "$libgcc" | sort -V | tail -n 1)" != "$libgcc" ]; then
 	fail "Depends asks for libgcc-s1 (>= $libgcc), the program needs GCC_$(needed GCC_)"
+fi
 # The newest GLIBCXX_3.4.N of each GCC's libstdc++.
 case $libstdcxx in
 11) newest=3.4.29 ;;

@@ -39,9 +39,11 @@ cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/rebu
 line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$guide" | head -n 1)
 [ "$line" = "sudo apt build-dep ./checkout_$version.dsc" ] ||
 	fail "the packaging guide installs the build dependencies with \"$line\""
-(cd "$scratch/rebuild" && apt-get -s build-dep "./checkout_$version.dsc") >"$scratch/log" 2>&1 &&
-	grep -q '^0 upgraded, 0 newly installed' "$scratch/log" ||
-	{ cat "$scratch/log" >&2; fail "apt does not find the build dependencies installed"; }
+if ! (cd "$scratch/rebuild" && apt-get -s build-dep "./checkout_$version.dsc") >"$scratch/log" 2>&1 ||
+	! grep -q '^0 upgraded, 0 newly installed' "$scratch/log"; then
+	cat "$scratch/log" >&2
+	fail "apt does not find the build dependencies installed"
+fi
 (cd "$scratch/rebuild" && sh -eu "$scratch/commands") >"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "the rebuild failed"; }
 

@@ -110,14 +110,15 @@ unix() {
 }
 # The values of a registry key in a view, one line each: NAME TYPE VALUE.
 entry() {
-	wine reg query "$1" /reg:$2 2>/dev/null | tr -d '\r' | sed -n 's/^    //p' |
+	wine reg query "$1" "/reg:$2" 2>/dev/null | tr -d '\r' | sed -n 's/^    //p' |
 		sed 's/    / /; s/    / /' | LC_ALL=C sort
 }
 registered() {
-	wine reg query "$1" /reg:$2 >/dev/null 2>&1
+	wine reg query "$1" "/reg:$2" >/dev/null 2>&1
 }
 # The Windows path of a file outside Wine's C: drive.
 windowspath() {
+	# shellcheck disable=SC1003 # tr's backslash, escaped for tr
 	printf 'Z:%s\n' "$1" | tr / '\\'
 }
 # Runs a command line as Windows runs one from the registry.
@@ -127,7 +128,7 @@ run() {
 }
 # The uninstaller goes on in a copy of itself after it has returned.
 gone() {
-	for second in $(seq 60); do
+	for _ in $(seq 60); do
 		[ -e "$1" ] || return 0
 		sleep 1
 	done
