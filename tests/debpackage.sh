@@ -117,7 +117,9 @@ needed() {
 libc=$(minimum libc6) libgcc=$(minimum libgcc-s1) libstdcxx=$(minimum 'libstdc++6')
 [ "$libc" = "$(needed GLIBC_)" ] ||
 	fail "Depends asks for libc6 (>= $libc), the program needs GLIBC_$(needed GLIBC_)"
-readme_libc=$(grep -o 'libc6 (>= [0-9.]*)' "$readme" | sort -u)
+# The README's text with its lines joined, as a reader sees it.
+prose=$(tr -s '\n ' '  ' <"$readme")
+readme_libc=$(printf '%s\n' "$prose" | grep -o 'libc6 (>= [0-9.]*)' | sort -u)
 [ "$readme_libc" = "libc6 (>= $libc)" ] ||
 	fail "the README says \"$readme_libc\", Depends libc6 (>= $libc)"
 # The systems that the README names as the oldest for this .deb have a C
@@ -143,7 +145,7 @@ systems=$(printf '%s\n' "$row" | cut -f 3 | grep -o -E '(Debian|Ubuntu|Raspberry
 printf '%s\n' "$systems" | while read -r system; do
 	meets "$system" || fail "the README says $arch's .deb runs on $system, whose C library is older than $libc"
 done
-grep -q "Debian 12 or Ubuntu 22.04 (\`libc6 (>= $libc)\`)" "$readme" ||
+printf '%s\n' "$prose" | grep -q "Debian 12 or Ubuntu 22.04 (\`libc6 (>= $libc)\`)" ||
 	fail "the README does not say that the .deb needs the C library of Debian 12 or Ubuntu 22.04"
 for system in "Debian 11" "Ubuntu 20.04"; do
 	! meets "$system" || fail "$system's C library has libc6 (>= $libc): the README sends it to the tarball"

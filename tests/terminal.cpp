@@ -126,6 +126,12 @@ Terminal::Options &Terminal::Options::leader()
 	return *this;
 }
 
+Terminal::Options &Terminal::Options::input(int fd)
+{
+	in = fd;
+	return *this;
+}
+
 Terminal::Options &Terminal::Options::output(int fd)
 {
 	out = fd;
@@ -178,6 +184,8 @@ Terminal::Terminal(const Options &options)
 			close(report[1]);
 			if (options.leads)
 				login_tty(dup(slave));
+			if (options.in >= 0)
+				dup2(options.in, STDIN_FILENO);
 			if (options.out >= 0)
 				dup2(options.out, STDOUT_FILENO);
 			if (options.err >= 0)
