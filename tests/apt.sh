@@ -2,12 +2,13 @@
 # The Debian packages as a shop's machines get them, in a Debian root of
 # their own (the tarball ROOT) that knows no other archive.  The README's
 # `apt install` of the .deb, and the packaging guide's lines that add the
-# apt repository, here served on 127.0.0.1 and signed with a key made for the test, must install
-# checkout, whose program and manual then work, and the repository must
-# give its source package to deb-src; a repository of a later version must
-# upgrade it with `apt upgrade`; and apt must refuse the repository
-# unsigned, signed with another key, or with its package index or its
-# package altered.  It runs as root (asroot.sh), to enter the root.
+# apt repository, here served on 127.0.0.1 and signed with a key made for
+# the test, must install checkout, whose program and manual then work, and
+# the repository must give its source package to deb-src; a repository of
+# a later version must upgrade it with `apt upgrade`; and apt must refuse
+# the repository unsigned, signed with another key, or with its package
+# index or its package altered.  It runs as root (asroot.sh), to enter the
+# root.
 # Usage: apt.sh PROJECT DIST VERSION ROOT
 set -eu
 project=$1 dist=$2 version=$3 tarball=$4

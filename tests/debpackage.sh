@@ -2,9 +2,10 @@
 # The .deb of one architecture as a user's machine of that architecture
 # gets it: it is in the apt repository's index of its architecture and in
 # SHA256SUMS; its program is that architecture's, at the loader of its C
-# library, hardened as the packaging guide says, and runs the transcript table under qemu-user against that
-# architecture's own libraries (installed beside this machine's, or the
-# cross compiler's copies where Debian 12 has none here); and its Depends
+# library, hardened as the packaging guide says, and runs the transcript
+# table under qemu-user against that architecture's own libraries
+# (installed beside this machine's, or the cross compiler's copies where
+# Debian 12 has none here); and its Depends
 # names the user's C and C++ libraries, without an architecture or a cross
 # package, at the versions that the program's symbols need, the C library's
 # at the minimum that the README gives.
