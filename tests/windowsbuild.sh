@@ -20,9 +20,11 @@ grep -qF 'release-windows-i686' "$guide" || fail "the guide names no preset rele
 sed 's/release-windows-x86_64/release-windows-i686/g' "$scratch/x86_64" >"$scratch/i686"
 for build in x86_64:pei-x86-64 i686:pei-i386; do
 	bits=${build%%:*} format=${build#*:}
+	# A program of an earlier build must not stand in for this one.
+	program=$project/build-release-windows-$bits/checkout.exe
+	rm -f "$program"
 	(cd "$project" && sh -e "$scratch/$bits") >"$scratch/log" 2>&1 ||
 		{ cat "$scratch/log" >&2; fail "the guide's command for $bits failed"; }
-	program=$project/build-release-windows-$bits/checkout.exe
 	[ -f "$program" ] || fail "the guide's command for $bits made no $program"
 	x86_64-w64-mingw32-objdump -f "$program" | grep -q "file format $format\$" ||
 		fail "$program is no $format program: $(x86_64-w64-mingw32-objdump -f "$program" | grep 'file format')"
