@@ -1,13 +1,14 @@
 #!/bin/sh
 # The Debian packages as a shop's machines get them, in a Debian root of
 # their own (the tarball ROOT) that knows no other archive.  The README's
-# `apt install` of the .deb, and its lines that add the apt repository, here
-# served on 127.0.0.1 and signed with a key made for the test, must install
-# checkout, whose program and manual then work, and the repository must
-# give its source package to deb-src; a repository of a later version must
-# upgrade it with `apt upgrade`; and apt must refuse the repository
-# unsigned, signed with another key, or with its package index or its
-# package altered.  It needs root, or sudo, to enter the root.
+# `apt install` of the .deb, and the packaging guide's lines that add the
+# apt repository, here served on 127.0.0.1 and signed with a key made for
+# the test, must install checkout, whose program and manual then work, and
+# the repository must give its source package to deb-src; a repository of
+# a later version must upgrade it with `apt upgrade`; and apt must refuse
+# the repository unsigned, signed with another key, or with its package
+# index or its package altered.  It runs as root (asroot.sh), to enter the
+# root.
 # Usage: apt.sh PROJECT DIST VERSION ROOT
 set -eu
 project=$1 dist=$2 version=$3 tarball=$4
@@ -15,10 +16,6 @@ fail() {
 	echo "$*" >&2
 	exit 1
 }
-if [ "$(id -u)" -ne 0 ]; then
-	sudo -n true 2>/dev/null || fail "the apt test needs root, or sudo without a password"
-	exec sudo -n sh "$0" "$@"
-fi
 # The mounts and the web server end with a mount and PID namespace of the
 # test's own; the scratch folder is removed once they are gone.  Inside a
 # chroot, as in tools/freshcheck, / is no mount point and its propagation
@@ -133,14 +130,12 @@ serve() {
 	ln -sfn "$1" "$www/current"
 }
 
-# The README's lines that add the repository, with the test's server in
-# place of the shop's, run by root as they are.
-awk '$0 == "### The apt repository" { on = 1; next }
-	on && /^```sh$/ { block = 1; next }
-	block && /^```$/ { exit }
-	block' "$project/README.md" >"$scratch/block"
+# The lines that add the repository, as the packaging guide gives them,
+# with the test's server in place of the shop's, run by root as they are.
+python3 "$project/tests/markdown.py" block "$project/docs/packaging.md" \
+	"The apt repository" >"$scratch/block"
 url=https://shop.example/checkout
-grep -q "$url" "$scratch/block" || fail "the README's lines that add the repository do not name $url"
+grep -q "$url" "$scratch/block" || fail "the packaging guide's lines that add the repository do not name $url"
 {
 	echo 'sudo() { "$@"; }'
 	sed "s#$url#http://127.0.0.1:$port/current#" "$scratch/block"
@@ -149,8 +144,8 @@ cp "$www/signed/checkout-archive-keyring.gpg" "$root/root/"
 
 serve signed
 inroot "sh -e add-repository" >"$scratch/log" 2>&1 ||
-	{ cat "$scratch/log" >&2; fail "the README's lines do not add the repository"; }
-[ "$(installed)" = "ii $version" ] || fail "the README's lines did not install checkout $version"
+	{ cat "$scratch/log" >&2; fail "the packaging guide's lines do not add the repository"; }
+[ "$(installed)" = "ii $version" ] || fail "the packaging guide's lines did not install checkout $version"
 works "checkout from the repository"
 # The repository's source package, for deb-src.
 inroot "sed -i 's/^Types: deb\$/Types: deb deb-src/' /etc/apt/sources.list.d/checkout.sources &&

@@ -4,8 +4,8 @@
 # suffix): the machine of the apt test, or, given ARCH, one of that
 # architecture, with the further options of mmdebstrap given (hooks that
 # install and run the program, say).  It comes from the Debian archive that
-# apt on this machine uses, with its settings for reaching it, and needs
-# root (or sudo).  A root of another architecture is made as the root of
+# apt on this machine uses, with its settings for reaching it, and runs as
+# root (asroot.sh).  A root of another architecture is made as the root of
 # user, mount and PID namespaces of its own (tools/userns.sh), where
 # qemu-user is registered for the architecture's programs in a binfmt_misc
 # of their own (Linux 6.7 and later): nothing of this machine's is changed.
@@ -18,12 +18,6 @@ fail() {
 	echo "$*" >&2
 	exit 1
 }
-# Inside the namespaces, nothing runs as root until the users are mapped.
-[ -z "${DEBIANROOT_MAPPED:-}" ] || read -r _ <"$DEBIANROOT_MAPPED"
-if [ "$(id -u)" -ne 0 ]; then
-	sudo -n true 2>/dev/null || fail "making a Debian root needs root, or sudo without a password"
-	exec sudo -n sh "$0" "$file" "$arch" "$@"
-fi
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-packages installs it)"
 
 if [ "$arch" != "$(dpkg --print-architecture)" ]; then
@@ -41,19 +35,10 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
 			exec unshare --mount --pid --fork --kill-child --propagation $propagation \
 				sh "$0" "$file" "$arch" "$@"
 		fi
-		project=$(cd "$(dirname "$0")/.." && pwd)
-		. "$project/tools/userns.sh"
-		scratch=$(mktemp -d)
-		trap 'rm -rf "$scratch"' EXIT
-		DEBIANROOT_MAPPED=$scratch/mapped
-		mkfifo "$DEBIANROOT_MAPPED"
-		export DEBIANROOT_MAPPED
+		# shellcheck source=tools/userns.sh
+		. "$(dirname "$0")/../tools/userns.sh"
 		status=0
-		unshare --user --mount --pid --fork --kill-child --propagation private \
-			sh "$0" "$file" "$arch" "$@" &
-		ns=$!
-		mapusers "$ns" "$DEBIANROOT_MAPPED"
-		wait "$ns" || status=$?
+		namespaced sh "$0" "$file" "$arch" "$@" || status=$?
 		exit "$status"
 	fi
 	# The ELF header's first 20 bytes of the architecture's programs, and
@@ -76,6 +61,7 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
 fi
 
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# shellcheck disable=SC2016 # $(SITE) is apt's field, not the shell's
 site=$(apt-get indextargets --format '$(SITE)' 'Identifier: Packages' \
 	'Origin: Debian' 'Label: Debian' "Codename: $codename" | head -n 1)
 [ -n "$site" ] || fail "apt on this machine has no Debian $codename archive to make a root from"

@@ -2,15 +2,17 @@
 # The .deb of one architecture as a user's machine of that architecture
 # gets it: it is in the apt repository's index of its architecture and in
 # SHA256SUMS; its program is that architecture's, at the loader of its C
-# library, hardened as the README says, and runs the transcript table under qemu-user against that
-# architecture's own libraries (installed beside this machine's, or the
-# cross compiler's copies where Debian 12 has none here); and its Depends
+# library, hardened as the packaging guide says, and runs the transcript
+# table under qemu-user against that architecture's own libraries
+# (installed beside this machine's, or the cross compiler's copies where
+# Debian 12 has none here); and its Depends
 # names the user's C and C++ libraries, without an architecture or a cross
 # package, at the versions that the program's symbols need, the C library's
 # at the minimum that the README gives.
-# Usage: debpackage.sh ARCH DIST VERSION README TRANSCRIPT_TEST
+# Usage: debpackage.sh ARCH DIST VERSION PROJECT TRANSCRIPT_TEST
 set -eu
-arch=$1 dist=$2 version=$3 readme=$4 transcripts=$5
+arch=$1 dist=$2 version=$3 project=$4 transcripts=$5
+readme=$project/README.md
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -35,6 +37,12 @@ s390x s390x-linux-gnu s390x S/390 ELF64 big /lib/ld64.so.1
 TABLE
 [ "$a" = "$arch" ] || fail "is no architecture that the packages are made for"
 
+# The rows of the README's table of machines and of the packaging guide's
+# table of the tarballs, their cells apart by tabs.
+machines=$(python3 "$project/tests/markdown.py" table "$readme" machine) || exit 1
+tarballs=$(python3 "$project/tests/markdown.py" table "$project/docs/packaging.md" tarball) || exit 1
+tab=$(printf '\t')
+
 deb=checkout_${version}_$arch.deb
 [ -f "$dist/$deb" ] || fail "there is no $deb"
 grep -q " $deb\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list $deb"
@@ -54,7 +62,7 @@ done
 # Debian's armhf is ARMv7 with VFPv3, which the README's table says.
 if [ "$arch" = armhf ]; then
 	readelf -A "$program" | grep -q 'Tag_CPU_arch: v7$' || fail "the program is not for ARMv7"
-	grep -q '^| Raspberry Pi 2 and later (ARMv7), .*armhf\.deb' "$readme" ||
+	printf '%s\n' "$machines" | grep -q "^Raspberry Pi 2 and later (ARMv7), .*${tab}checkout_${version}_armhf\.deb$tab" ||
 		fail "the README's table does not say that the armhf .deb needs a Raspberry Pi 2 (ARMv7)"
 fi
 interpreter=$(readelf -lW "$program" | sed -n 's/.*Requesting program interpreter: \(.*\)]/\1/p')
@@ -65,19 +73,19 @@ interpreter=$(readelf -lW "$program" | sed -n 's/.*Requesting program interprete
 readelf -dW "$program" | grep -q 'Flags:.*NOW.*PIE' || fail "the program has no PIE and BIND_NOW flags"
 readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO"
 readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail || fail "the program has no stack canaries"
-# Stack-clash protection and a non-executable stack as the README's table
-# of the tarballs gives them for the architecture, whose toolchain is the
-# same.
-row=$(grep -F "| \`checkout-$version-linux-$arch.tar.gz\` |" "$readme") ||
-	fail "the README's table of the tarballs has no row for $arch"
-clash=$(printf '%s\n' "$row" | awk -F'|' '{ gsub(/ /, "", $6); print $6 }')
-nxstack=$(printf '%s\n' "$row" | awk -F'|' '{ gsub(/ /, "", $7); print $7 }')
+# Stack-clash protection and a non-executable stack as the packaging
+# guide's table of the tarballs gives them for the architecture, whose
+# toolchain is the same.
+row=$(printf '%s\n' "$tarballs" | grep -F "checkout-$version-linux-$arch.tar.gz$tab") ||
+	fail "the packaging guide's table of the tarballs has no row for $arch"
+clash=$(printf '%s\n' "$row" | cut -f 5)
+nxstack=$(printf '%s\n' "$row" | cut -f 6)
 has=no
 ! readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection || has=yes
-[ "$has" = "$clash" ] || fail "stack-clash protection: the README says $clash, the program $has"
+[ "$has" = "$clash" ] || fail "stack-clash protection: the packaging guide says $clash, the program $has"
 has=no
 ! readelf -lW "$program" | grep -q 'GNU_STACK.* RW  ' || has=yes
-[ "$has" = "$nxstack" ] || fail "non-executable stack: the README says $nxstack, the program $has"
+[ "$has" = "$nxstack" ] || fail "non-executable stack: the packaging guide says $nxstack, the program $has"
 
 # The architecture's libraries: installed beside this machine's, where
 # qemu-user finds the loader as the program names it; or the cross
@@ -110,7 +118,9 @@ needed() {
 libc=$(minimum libc6) libgcc=$(minimum libgcc-s1) libstdcxx=$(minimum 'libstdc++6')
 [ "$libc" = "$(needed GLIBC_)" ] ||
 	fail "Depends asks for libc6 (>= $libc), the program needs GLIBC_$(needed GLIBC_)"
-readme_libc=$(grep -o 'libc6 (>= [0-9.]*)' "$readme" | sort -u)
+# The README's text with its lines joined, as a reader sees it.
+prose=$(tr -s '\n ' '  ' <"$readme")
+readme_libc=$(printf '%s\n' "$prose" | grep -o 'libc6 (>= [0-9.]*)' | sort -u)
 [ "$readme_libc" = "libc6 (>= $libc)" ] ||
 	fail "the README says \"$readme_libc\", Depends libc6 (>= $libc)"
 # The systems that the README names as the oldest for this .deb have a C
@@ -128,21 +138,22 @@ meets() {
 	[ -n "$(glibc "$1")" ] || fail "the README names $1, whose C library this test does not know"
 	[ "$(printf '%s\n%s\n' "$(glibc "$1")" "$libc" | sort -V | head -n 1)" = "$libc" ]
 }
-row=$(grep -F "| \`checkout_${version}_$arch.deb\` |" "$readme" ||
-	grep -F "| \`checkout_${version}_<architecture>.deb\` |" "$readme" | grep -F "($arch)") ||
+row=$(printf '%s\n' "$machines" | grep -F "${tab}checkout_${version}_$arch.deb$tab" ||
+	printf '%s\n' "$machines" | grep -F "${tab}checkout_${version}_<architecture>.deb$tab" | grep -F "($arch)") ||
 	fail "the README's table of machines has no row for $arch"
-systems=$(printf '%s\n' "$row" | awk -F'|' '{ print $4 }' | grep -o -E '(Debian|Ubuntu|Raspberry Pi OS) [0-9.]+')
+systems=$(printf '%s\n' "$row" | cut -f 3 | grep -o -E '(Debian|Ubuntu|Raspberry Pi OS) [0-9.]+')
 [ -n "$systems" ] || fail "the README's row for $arch names no system"
 printf '%s\n' "$systems" | while read -r system; do
 	meets "$system" || fail "the README says $arch's .deb runs on $system, whose C library is older than $libc"
 done
-grep -q "Debian 12 or Ubuntu 22.04 (\`libc6 (>= $libc)\`)" "$readme" ||
+printf '%s\n' "$prose" | grep -q "Debian 12 or Ubuntu 22.04 (\`libc6 (>= $libc)\`)" ||
 	fail "the README does not say that the .deb needs the C library of Debian 12 or Ubuntu 22.04"
 for system in "Debian 11" "Ubuntu 20.04"; do
 	! meets "$system" || fail "$system's C library has libc6 (>= $libc): the README sends it to the tarball"
 done
-[ -n "$libgcc" ] && [ "$(printf '%s\n%s\n' "$(needed GCC_)" "$libgcc" | sort -V | tail -n 1)" = "$libgcc" ] ||
+if [ -z "$libgcc" ] || [ "$(printf '%s\n%s\n' "$(needed GCC_)" "$libgcc" | sort -V | tail -n 1)" != "$libgcc" ]; then
 	fail "Depends asks for libgcc-s1 (>= $libgcc), the program needs GCC_$(needed GCC_)"
+fi
 # The newest GLIBCXX_3.4.N of each GCC's libstdc++.
 case $libstdcxx in
 11) newest=3.4.29 ;;

@@ -7,7 +7,10 @@ set -eu
 dist=$1 version=$2
 shift 2
 command -v lintian >/dev/null || { echo "lintian is missing (tools/install-packages installs it)" >&2; exit 1; }
-set -- $(for arch in "$@"; do echo "$dist/checkout_${version}_$arch.changes"; done)
+for arch; do
+	set -- "$@" "$dist/checkout_${version}_$arch.changes"
+	shift
+done
 for changes in "$@"; do
 	[ -f "$changes" ] || { echo "there is no $changes" >&2; exit 1; }
 done

@@ -6,9 +6,9 @@
 # which its C library, linked dynamically, can load; the program is
 # hardened; and the .deb's menu entry is valid, opens the program in a
 # terminal, and has its icon in every size.  tarballs.py tests the tarballs.
-# Usage: linuxpackages.sh CHANGES DEB TRANSCRIPT_TEST LOCALES
+# Usage: linuxpackages.sh DEB TRANSCRIPT_TEST LOCALES
 set -eu
-changes=$1 deb=$2 transcripts=$3 locales=$4
+deb=$1 transcripts=$2 locales=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {

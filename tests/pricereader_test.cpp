@@ -305,6 +305,12 @@ const Known known[] = {
 	{"0e99999999999999999999999", value(0)},
 	{"0." + tail + "1e901", value(1)},
 	{"1" + tail + "e-900", value(1)},
+	// The limits at once: the most digits kept, a non-zero digit dropped
+	// past them, and an exponent beyond what can count.
+	{"1" + tail + "1e-99999999999999999999999", value(0)},
+	{"-1" + tail + "1e99999999999999999999999", failed(-DBL_MAX)},
+	{"9007199254740993" + tail + "1e-901", value(0x1.0000000000001p+53)},
+	{"9007199254740993" + tail + "0e-901", value(0x1p+53)},
 	// Just below a halfway point, which a C runtime's strtod misreads.
 	{"10141204801825834649023672221695.9999900000000000000000",
 	 value(0x1.fffffffffffffp+102)},
@@ -459,11 +465,15 @@ TEST(pricereader, addsanexponentbeyondabilliondigits)
 {
 	const long long zeros = 999999999;
 	const struct {
-		const char *end;
+		std::string end;
 		Reading reading;
 	} cases[] = {
 		{"1e1000000009", value(1e9)},
 		{"1e10000000000", failed(DBL_MAX)},
+		// A halfway point in the most digits kept, then a digit that
+		// rounds it up, dropped.
+		{"9007199254740993" + std::string(784, '0') + "1e1000000015",
+		 value(0x1.0000000000001p+53)},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.end);

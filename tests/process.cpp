@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,19 @@ std::string contents(int fd)
 	for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, off_t(s.size()))) > 0;)
 		s.append(buffer, size_t(n));
 	return s;
+}
+
+ssize_t readsome(int fd, std::string &seen, int milliseconds)
+{
+	pollfd p{fd, POLLIN, 0};
+	if (poll(&p, 1, milliseconds) <= 0)
+		return 0;
+	char buffer[4096];
+	ssize_t n = read(fd, buffer, sizeof buffer);
+	if (n <= 0)
+		return -1;
+	seen.append(buffer, size_t(n));
+	return n;
 }
 
 std::vector<std::string> programcommand()

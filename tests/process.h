@@ -18,6 +18,9 @@ std::string written(const std::string &text);
 int filewith(const std::string &bytes);
 // All that the file holds.
 std::string contents(int fd);
+// Appends to seen what comes on fd within the time: the number of bytes
+// read, 0 when none came, -1 when fd has ended.
+ssize_t readsome(int fd, std::string &seen, int milliseconds);
 
 // The program under test: the one built beside the tests, or CHECKOUT_EXE
 // where that is set, started through CHECKOUT_LAUNCHER (such as an

@@ -3,7 +3,7 @@
 # (armhf for 32-bit, arm64 for 64-bit): a minimal Debian root of that
 # architecture (debianroot.sh), where `apt install ./checkout_VERSION_ARCH.deb`
 # installs the package with its dependencies from the archive, and the
-# installed checkout runs a session.  It needs root, or sudo.
+# installed checkout runs a session.  It runs as root (asroot.sh).
 # Usage: raspberrypi.sh ARCH DIST VERSION
 set -eu
 arch=$1 dist=$2 version=$3
@@ -11,10 +11,6 @@ fail() {
 	echo "$arch: $*" >&2
 	exit 1
 }
-if [ "$(id -u)" -ne 0 ]; then
-	sudo -n true 2>/dev/null || fail "the Raspberry Pi test needs root, or sudo without a password"
-	exec sudo -n sh "$0" "$@"
-fi
 deb=checkout_${version}_$arch.deb
 [ -f "$dist/$deb" ] || fail "there is no $dist/$deb"
 scratch=$(mktemp -d /var/tmp/raspberrypi.XXXXXX)

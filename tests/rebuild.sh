@@ -1,9 +1,9 @@
 #!/bin/sh
 # The Debian source package as someone else rebuilds it: the files of the
 # build must match its .changes; unpacked in another folder and built there
-# with the README's commands, tests and all, it must hold the files of the
-# project's last commit and give the same .deb, byte for byte.  Before that,
-# the build dependencies must be installed as the README says.
+# with the packaging guide's commands, tests and all, it must hold the
+# files of the project's last commit and give the same .deb, byte for byte.
+# Before that, the build dependencies must be installed as the guide says.
 # Usage: rebuild.sh PROJECT DIST VERSION
 set -eu
 project=$1 dist=$2 version=$3
@@ -27,23 +27,23 @@ for package in g++-12 libstdc++6 libc6 cmake debhelper; do
 		fail "the .buildinfo does not list $package $installed"
 done
 
-# The README's commands in the sh block under the heading "### Rebuilding
-# the Debian package", run where the source package is.
-awk '$0 == "### Rebuilding the Debian package" { on = 1; next }
-	on && /^```sh$/ { block = 1; next }
-	block && /^```$/ { exit }
-	block' "$project/README.md" >"$scratch/commands"
-grep -q dpkg-buildpackage "$scratch/commands" || fail "the README has no commands to rebuild the .deb"
+# The guide's commands under the heading "Rebuilding the Debian package",
+# run where the source package is.
+guide=$project/docs/packaging.md
+python3 "$project/tests/markdown.py" block "$guide" "Rebuilding the Debian package" >"$scratch/commands"
+grep -q dpkg-buildpackage "$scratch/commands" || fail "the packaging guide has no commands to rebuild the .deb"
 mkdir "$scratch/rebuild"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/rebuild/"
 # Its line that installs the build dependencies must have nothing to
 # install here, where tools/install-packages has installed everything.
-line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$project/README.md" | head -n 1)
+line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$guide" | head -n 1)
 [ "$line" = "sudo apt build-dep ./checkout_$version.dsc" ] ||
-	fail "the README installs the build dependencies with \"$line\""
-(cd "$scratch/rebuild" && apt-get -s build-dep "./checkout_$version.dsc") >"$scratch/log" 2>&1 &&
-	grep -q '^0 upgraded, 0 newly installed' "$scratch/log" ||
-	{ cat "$scratch/log" >&2; fail "apt does not find the build dependencies installed"; }
+	fail "the packaging guide installs the build dependencies with \"$line\""
+if ! (cd "$scratch/rebuild" && apt-get -s build-dep "./checkout_$version.dsc") >"$scratch/log" 2>&1 ||
+	! grep -q '^0 upgraded, 0 newly installed' "$scratch/log"; then
+	cat "$scratch/log" >&2
+	fail "apt does not find the build dependencies installed"
+fi
 (cd "$scratch/rebuild" && sh -eu "$scratch/commands") >"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "the rebuild failed"; }
 

@@ -9,7 +9,7 @@
 # must be the same, but the records of each build: the .buildinfo, which
 # says when it ran, the .changes that lists it, and their lines in
 # SHA256SUMS, which must be the same without those lines.  SHA256SUMS must
-# match the files.  It needs root, or sudo, to build as another user.
+# match the files.  It runs as root (asroot.sh), to build as another user.
 # Usage: reproducible.sh PROJECT DIST LOCALES
 set -eu
 project=$1 dist=$2 locales=$3
@@ -17,15 +17,12 @@ fail() {
 	echo "$*" >&2
 	exit 1
 }
-if [ "$(id -u)" -ne 0 ]; then
-	sudo -n true 2>/dev/null || fail "building as another user needs root, or sudo without a password"
-	exec sudo -n sh "$0" "$@"
-fi
 [ "$(LOCPATH=$locales LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
 	fail "the locale de_DE.UTF-8 is not in $locales: build the tests (its target locales) first"
 other=4321
-! getent passwd $other >/dev/null && ! getent group $other >/dev/null ||
+if getent passwd $other >/dev/null || getent group $other >/dev/null; then
 	fail "user or group $other exists: the second build must run as an account that no one has"
+fi
 
 memory=$(mktemp -d /dev/shm/reproducible.XXXXXX)
 trap 'rm -rf "$memory"' EXIT
@@ -67,6 +64,7 @@ for name in $files; do
 	esac || { echo "$name differs between the two builds" >&2; status=1; }
 done
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || status=1
-[ "$(cd "$dist" && ls | grep -v -x -e SHA256SUMS -e apt)" = "$(sed 's/^[0-9a-f]*  //' "$dist/SHA256SUMS" | sort)" ] ||
+[ "$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS ! -name apt -printf '%f\n' | sort)" = \
+	"$(sed 's/^[0-9a-f]*  //' "$dist/SHA256SUMS" | sort)" ] ||
 	{ echo "SHA256SUMS does not list every file but apt/" >&2; status=1; }
 exit $status

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The Linux tarballs as a user gets them, one per architecture, against the
-README's table of them: dist/ has a tarball for each row of the table and no
-other, each listed in SHA256SUMS with its sum; its program is where the
+packaging guide's table of them: dist/ has a tarball for each row of the
+table and no other, each listed in SHA256SUMS with its sum; its program is where the
 README says, for the processor and ABI its name says, static, needing no
 library or loader, for the oldest kernel its row says, position-independent,
 with stack-clash protection and a non-executable stack as its row says, with
 RELRO and stack canaries; and it runs the transcript table with an empty
 environment, under qemu-user (the machine's own x86-64 directly).
 
-Usage: tarballs.py README DIST VERSION TRANSCRIPT_TEST
+Usage: tarballs.py GUIDE DIST VERSION TRANSCRIPT_TEST
 """
 
 import concurrent.futures
@@ -21,9 +21,10 @@ import sys
 import tarfile
 import tempfile
 
+import markdown
 
-class Failure(Exception):
-    pass
+
+Failure = markdown.Failure
 
 
 # What each of Debian's architectures is to readelf, to binutils and to
@@ -50,30 +51,21 @@ CANARIES_UNSEEN = {
 }
 
 
-def table(readme, version):
-    """The rows of the README's table of the tarballs, by architecture."""
-    rows, columns = {}, None
-    for line in open(readme, encoding="utf-8"):
-        cells = [c.strip().strip("`") for c in line.strip().strip("|").split("|")]
-        if not line.startswith("|"):
-            columns = None
-        elif cells[:2] == ["tarball", "processor"]:
-            columns = cells
-        elif columns and not set(line.strip()) <= set("|-"):
-            row = dict(zip(columns, cells))
-            match = re.fullmatch(rf"checkout-{re.escape(version)}-linux-(\w+)\.tar\.gz",
-                                 row["tarball"])
-            if not match:
-                raise Failure(f"the README's table of the tarballs names {row['tarball']}")
-            rows[match.group(1)] = row
-    if not rows:
-        raise Failure(f"{readme} has no table of the tarballs (tarball | processor | ...)")
+def table(guide, version):
+    """The rows of the guide's table of the tarballs, by architecture."""
+    rows = {}
+    for row in markdown.table(guide, "tarball"):
+        match = re.fullmatch(rf"checkout-{re.escape(version)}-linux-(\w+)\.tar\.gz",
+                             row["tarball"])
+        if not match:
+            raise Failure(f"the guide's table of the tarballs names {row['tarball']}")
+        rows[match.group(1)] = row
     return rows
 
 
 def yes(row, column):
     if row.get(column) not in ("yes", "no"):
-        raise Failure(f"the README's row for {row['tarball']} says {row.get(column)!r} "
+        raise Failure(f"the guide's row for {row['tarball']} says {row.get(column)!r} "
                       f"under {column!r}: yes or no")
     return row[column] == "yes"
 
@@ -121,7 +113,7 @@ def check(arch, row, dist, version, transcripts, scratch):
         raise Failure(f"{name}'s program does not have the {flag}:\n{header}")
     kernel = re.fullmatch(r"Linux (\d+\.\d+)", row["oldest kernel"])
     if not kernel:
-        raise Failure(f"the README's row for {name} gives no kernel as Linux X.Y")
+        raise Failure(f"the guide's row for {name} gives no kernel as Linux X.Y")
     if not re.search(rf"OS: Linux, ABI: {re.escape(kernel.group(1))}\.0$",
                      run(readelf, "-nW", program), re.M):
         raise Failure(f"{name}'s program does not say that it runs on "
@@ -136,9 +128,9 @@ def check(arch, row, dist, version, transcripts, scratch):
             raise Failure(f"{name}'s program has no PIE and BIND_NOW flags")
     elif link == "-static":
         if not re.search(r"Type: +EXEC", header):
-            raise Failure(f"{name}'s program is not a plain static one, as the README says")
+            raise Failure(f"{name}'s program is not a plain static one, as the guide says")
     else:
-        raise Failure(f"the README's row for {name} says it is linked {link!r}: "
+        raise Failure(f"the guide's row for {name} says it is linked {link!r}: "
                       f"-static-pie or -static")
     if "NEEDED" in dynamic:
         raise Failure(f"{name}'s program needs a library")
@@ -153,14 +145,14 @@ def check(arch, row, dist, version, transcripts, scratch):
     flags = "".join(stack.group(1).split()[5:-1])
     if ("E" not in flags) != yes(row, "non-executable stack"):
         raise Failure(f"{name}'s program's stack is {flags}, "
-                      f"which the README's table does not say")
+                      f"which the guide's table does not say")
 
     options = run(readelf, "-p", ".GCC.command.line", program)
     if "-fstack-protector-strong" not in options:
         raise Failure(f"{name}'s program was not compiled with stack canaries")
     if ("-fstack-clash-protection" in options) != yes(row, "stack-clash protection"):
         raise Failure(f"{name}'s program's stack-clash protection is not as the "
-                      f"README's table says:{options}")
+                      f"guide's table says:{options}")
     # A static program holds the C library's canaries in any case: the
     # reading of prices, with its buffer, must have its own.
     if arch not in CANARIES_UNSEEN:
@@ -175,11 +167,11 @@ def check(arch, row, dist, version, transcripts, scratch):
                               CHECKOUT_LAUNCHER=" ".join(launcher)))
 
 
-def main(readme, dist, version, transcripts):
-    rows = table(readme, version)
+def main(guide, dist, version, transcripts):
+    rows = table(guide, version)
     unknown = set(rows) - set(ARCHITECTURES)
     if unknown:
-        raise Failure(f"the README's table names architectures this test does not know: "
+        raise Failure(f"the guide's table names architectures this test does not know: "
                       f"{' '.join(sorted(unknown))}")
     made = {m.group(1) for m in (re.fullmatch(rf"checkout-{re.escape(version)}-linux-(\w+)\.tar\.gz", f)
                                  for f in os.listdir(dist)) if m}
@@ -187,7 +179,7 @@ def main(readme, dist, version, transcripts):
               not re.fullmatch(rf"checkout-{re.escape(version)}-linux-\w+\.tar\.gz", f)]
     if made != set(rows) or others:
         raise Failure(f"dist/ has the tarballs for {' '.join(sorted(made))} "
-                      f"{' '.join(others)}, the README's table those for "
+                      f"{' '.join(others)}, the guide's table those for "
                       f"{' '.join(sorted(rows))}")
     listed = sums(dist)
     for arch in sorted(rows):

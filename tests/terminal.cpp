@@ -126,6 +126,12 @@ Terminal::Options &Terminal::Options::leader()
 	return *this;
 }
 
+Terminal::Options &Terminal::Options::input(int fd)
+{
+	in = fd;
+	return *this;
+}
+
 Terminal::Options &Terminal::Options::output(int fd)
 {
 	out = fd;
@@ -178,6 +184,8 @@ Terminal::Terminal(const Options &options)
 			close(report[1]);
 			if (options.leads)
 				login_tty(dup(slave));
+			if (options.in >= 0)
+				dup2(options.in, STDIN_FILENO);
 			if (options.out >= 0)
 				dup2(options.out, STDOUT_FILENO);
 			if (options.err >= 0)
@@ -369,13 +377,5 @@ Ending Terminal::hangup()
 
 bool Terminal::readsome(int milliseconds)
 {
-	pollfd p{master, POLLIN, 0};
-	if (poll(&p, 1, milliseconds) <= 0)
-		return false;
-	char buffer[4096];
-	ssize_t n = read(master, buffer, sizeof buffer);
-	if (n <= 0)
-		return false;
-	seen.append(buffer, size_t(n));
-	return true;
+	return ::readsome(master, seen, milliseconds) > 0;
 }

@@ -66,6 +66,8 @@ public:
 		// program that a terminal window runs in place of a shell: then no
 		// shell could let it go on if it stopped.
 		Options &leader();
+		// Takes standard input from here, not from the terminal.
+		Options &input(int fd);
 		// Sends standard output here, not to the terminal.
 		Options &output(int fd);
 		// Sends standard error here, not to the terminal.
@@ -79,6 +81,7 @@ public:
 		void (*change)(termios *) = nullptr;
 		std::vector<int> ignored;
 		bool leads = false;
+		int in = -1;
 		int out = -1;
 		int err = -1;
 		std::vector<std::string> argv;

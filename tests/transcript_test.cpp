@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include "process.h"
@@ -157,16 +156,9 @@ bool readuntil(int fd, const std::string &text)
 	std::string seen;
 	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 	while (seen.find(text) == std::string::npos) {
-		if (std::chrono::steady_clock::now() > deadline)
+		if (std::chrono::steady_clock::now() > deadline ||
+		    readsome(fd, seen, 100) < 0)
 			return false;
-		pollfd p{fd, POLLIN, 0};
-		if (poll(&p, 1, 100) <= 0)
-			continue;
-		char buffer[4096];
-		ssize_t n = read(fd, buffer, sizeof buffer);
-		if (n <= 0)
-			return false;
-		seen.append(buffer, size_t(n));
 	}
 	return true;
 }

@@ -84,25 +84,56 @@ TEST_F(windowsconsole, thepausetakesonenewkeyunechoed)
 	    << "the key was echoed: " << afterthepause(t);
 }
 
+// Waits until the file holds the text; false if it has not within 20 s.
+bool holds(int file, const std::string &text)
+{
+	for (int i = 0; i < 2000; i++) {
+		if (contents(file).find(text) != std::string::npos)
+			return true;
+		usleep(10000);
+	}
+	return false;
+}
+
 // Whether to wait for a key depends on standard input, not on the output.
 TEST_F(windowsconsole, waitsforakeywithitsoutputinafile)
 {
 	int file = filewith("");
 	Terminal t(console().output(file));
-	auto written = [file](const std::string &text) {
-		for (int i = 0; i < 2000; i++) {
-			if (contents(file).find(text) != std::string::npos)
-				return true;
-			usleep(10000);
-		}
-		return false;
-	};
-	ASSERT_TRUE(written(countprompt));
+	ASSERT_TRUE(holds(file, countprompt));
 	t.type("0\r");
-	ASSERT_TRUE(written(pauseprompt));
+	ASSERT_TRUE(holds(file, pauseprompt));
 	EXPECT_TRUE(t.runsfor(2000)) << "the pause did not wait for a key";
 	EXPECT_EQ(t.pressuntilexit("k"), exitedwith(0));
 	close(file);
+}
+
+// A script that pipes the items into the program in a console window: the
+// answers come from the pipe or file, unechoed, the console gets the
+// colours, and the pause takes the next character of that input, or none
+// at its end, without waiting for a key.
+TEST_F(windowsconsole, inputredirectedoutputontheconsole)
+{
+	const std::string shown = colour::prompt + ask + colour::prompt + price +
+	                          quantity + colouredtotal("59.97") + colour::result +
+	                          discounted("53.973") + colour::closing + presskey;
+	const std::string answers = "1\n19.99\n3\n1\n";
+	for (bool piped : {false, true}) {
+		SCOPED_TRACE(piped ? "a pipe, ending at the pause" : "a file, with a key");
+		int in[2];
+		if (piped) {
+			ASSERT_EQ(pipe(in), 0);
+			ASSERT_EQ(write(in[1], answers.data(), answers.size()),
+			          ssize_t(answers.size()));
+			close(in[1]);
+		} else {
+			in[0] = filewith(answers + "k");
+		}
+		Terminal t(console().input(in[0]));
+		close(in[0]);
+		play(t, wineconsole, {{shown, ""}});
+		EXPECT_EQ(t.ending(), exitedwith(0));
+	}
 }
 
 // The program run by the command interpreter, with commands before and
@@ -160,17 +191,6 @@ TEST_F(windowsconsole, coloursstandonblackonanyconsole)
 
 // Ctrl-Z and Enter end a console's input.
 const std::string endofinput = "\032\r";
-
-// Waits until the file holds the text; false if it has not within 20 s.
-bool holds(int file, const std::string &text)
-{
-	for (int i = 0; i < 2000; i++) {
-		if (contents(file).find(text) != std::string::npos)
-			return true;
-		usleep(10000);
-	}
-	return false;
-}
 
 // Standard output and standard error on different handles: each gets its
 // own text, exactly, and only the console gets colours.

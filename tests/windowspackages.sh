@@ -1,8 +1,9 @@
 #!/bin/sh
 # A Windows build's packages as a user gets them, under Wine.
 # - The .zip holds the program and its texts with CR LF line ends.
-# - The program runs on its own, is hardened, and says who it is: version
-#   information, its icon, and a manifest that asks for no elevation.
+# - The program is for the processor of its bits (VIEW), runs on its own,
+#   is hardened, and says who it is: version information, its icon, and a
+#   manifest that asks for no elevation.
 # - The NSIS installer asks for no elevation either.  Run with /S without
 #   elevation, or elevated with /S /CurrentUser, it puts the program in the
 #   user's own programs folder, with a Start-menu entry and an uninstall
@@ -13,8 +14,9 @@
 #   leaves the other.
 # - The .msi installs for all users with msiexec /qn, is replaced in place
 #   by a later version's, and msiexec takes it all away again.
-# The installed programs run a transcript, and each uninstall entry must
-# hold the values that Settings, Apps shows.
+# The installed files are the .zip's, the installed programs run a
+# transcript, and each uninstall entry must hold the values that Settings,
+# Apps shows.
 # Usage: windowspackages.sh ZIP INSTALLER MSI PROGRAMFILES VIEW TRANSCRIPT_TEST UNELEVATED
 set -eu
 zip=$1 installer=$2 msi=$3 programfiles=$4 view=$5 transcripts=$6 unelevatedexe=$7
@@ -37,6 +39,11 @@ fi
 WINEDLLOVERRIDES=winemenubuilder.exe=d
 export WINEDLLOVERRIDES
 version=$(basename "$zip" .zip | sed 's/^checkout-//; s/-win[0-9]*$//')
+# The machine of the package's bits, as binutils names its programs.
+case $view in
+64) format=pei-x86-64 ;;
+*) format=pei-i386 ;;
+esac
 name=$(basename "$zip" .zip)
 publisher="The checkout authors"
 
@@ -84,6 +91,8 @@ asinvoker() {
 # version information, its icon in every size, and a manifest.
 hardened() {
 	headers=$(x86_64-w64-mingw32-objdump -p "$1")
+	printf '%s\n' "$headers" | grep -q "file format $format\$" ||
+		fail "$1 is not a $view-bit program ($format)"
 	printf '%s\n' "$headers" | grep -q '^Subsystem[[:space:]].*(Windows CUI)$' ||
 		fail "$1 is not a console program"
 	marks="DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE"
@@ -110,14 +119,15 @@ unix() {
 }
 # The values of a registry key in a view, one line each: NAME TYPE VALUE.
 entry() {
-	wine reg query "$1" /reg:$2 2>/dev/null | tr -d '\r' | sed -n 's/^    //p' |
+	wine reg query "$1" "/reg:$2" 2>/dev/null | tr -d '\r' | sed -n 's/^    //p' |
 		sed 's/    / /; s/    / /' | LC_ALL=C sort
 }
 registered() {
-	wine reg query "$1" /reg:$2 >/dev/null 2>&1
+	wine reg query "$1" "/reg:$2" >/dev/null 2>&1
 }
 # The Windows path of a file outside Wine's C: drive.
 windowspath() {
+	# shellcheck disable=SC1003 # tr's backslash, escaped for tr
 	printf 'Z:%s\n' "$1" | tr / '\\'
 }
 # Runs a command line as Windows runs one from the registry.
@@ -127,7 +137,7 @@ run() {
 }
 # The uninstaller goes on in a copy of itself after it has returned.
 gone() {
-	for second in $(seq 60); do
+	for _ in $(seq 60); do
 		[ -e "$1" ] || return 0
 		sleep 1
 	done
@@ -178,9 +188,11 @@ UninstallString REG_SZ \"$1\\Uninstall.exe\" /$2" | LC_ALL=C sort
 # nsisinstalled FOLDER MENU: the files of an install and its Start-menu
 # entry.
 nsisinstalled() {
-	for file in $files Uninstall.exe; do
-		[ -f "$(unix "$1")/$file" ] || fail "the installer put no $file in $1"
+	for file in $files; do
+		cmp -s "$(unix "$1")/$file" "$scratch/zip/$name/$file" ||
+			fail "the installer put no $file in $1, or another than the .zip's"
 	done
+	[ -f "$(unix "$1")/Uninstall.exe" ] || fail "the installer put no Uninstall.exe in $1"
 	asinvoker "$(unix "$1")/Uninstall.exe"
 	shortcut "$2/checkout/Checkout.lnk" "$1\\checkout.exe"
 }
@@ -314,7 +326,8 @@ msivalues() {
 # msiinstalled VERSION PRODUCTCODE
 msiinstalled() {
 	for file in $files; do
-		[ -f "$(unix "$alldir")/$file" ] || fail "the .msi of $1 put no $file in $alldir"
+		cmp -s "$(unix "$alldir")/$file" "$scratch/zip/$name/$file" ||
+			fail "the .msi of $1 put no $file in $alldir, or another than the .zip's"
 	done
 	same "the uninstall entry of the .msi of $1" "$(msientry "$alldir" "$1" "$2")" "$(msivalues "$2")"
 	# Wine's msiexec puts the Start menu of a package for all users into the

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the scripts that run long phases: `timed LABEL COMMAND...` runs
 # the command and then says, after the name in $timed_by, how long it took.
 timed() {
@@ -6,6 +7,6 @@ timed() {
 	timed_start=$(date +%s)
 	"$@"
 	timed_took=$(($(date +%s) - timed_start))
-	printf '%s: %s took %d:%02d\n' "$timed_by" "$timed_label" \
+	printf '%s: %s took %d:%02d\n' "${timed_by:-${0##*/}}" "$timed_label" \
 		$((timed_took / 60)) $((timed_took % 60))
 }

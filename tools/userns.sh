@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced: mapusers PID FIFO [COUNT] waits until the process PID, started
 # by `unshare --user ...`, is in its new user namespace, maps the
 # namespace's first COUNT users (65536 by default) and then writes a line on
@@ -58,6 +59,7 @@ namespaced() {
 	# The command keeps this standard input, which the shell would replace
 	# with /dev/null for a command it runs in the background.
 	exec 3<&0
+	# shellcheck disable=SC2016 # the inner shell's own $0 and $@
 	unshare --user --mount --pid --fork --kill-child --propagation private \
 		sh -c 'read -r _ <"$0" && exec "$@"' "$namespaced_fifo" "$@" <&3 3<&- &
 	namespaced_pid=$!
@@ -72,6 +74,7 @@ namespaced() {
 	return "$namespaced_status"
 }
 namespaced_end() {
+	# shellcheck disable=SC2013 # the files hold process ids apart by spaces
 	for namespaced_child in $(cat /proc/"$namespaced_pid"/task/*/children 2>/dev/null); do
 		kill -KILL "$namespaced_child" 2>/dev/null || true
 	done

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Reads what the tests take from the project's Markdown pages.
+
+  markdown.py table FILE COLUMN   the rows of the table whose first column
+                                  is headed COLUMN, one line each, its
+                                  cells apart by tabs, without backticks
+  markdown.py block FILE HEADING  the first fenced block under the heading
+                                  HEADING (any level), before the next one
+  markdown.py pages README        every link of README and of the pages in
+                                  docs/ beside it leads to a file, and to a
+                                  heading of it where it names one; and
+                                  README links every page in docs/
+
+It fails when FILE has no such table or block, so that a page that lost
+what a test reads fails the test rather than passing it on nothing.
+"""
+
+import glob
+import os
+import re
+import sys
+
+
+class Failure(Exception):
+    pass
+
+
+def cells(line):
+    return [c.strip().strip("`") for c in line.strip().strip("|").split("|")]
+
+
+def table(path, column):
+    """The rows of the first table whose first column is headed COLUMN, as
+    dicts by heading."""
+    rows, headings = [], None
+    for line in open(path, encoding="utf-8"):
+        if not line.startswith("|"):
+            if rows:
+                break
+            headings = None
+        elif headings is None:
+            headings = cells(line) if cells(line)[0] == column else []
+        elif headings and not set(line.strip()) <= set("|-"):
+            rows.append(dict(zip(headings, cells(line))))
+    if not rows:
+        raise Failure(f"{path} has no table headed {column!r}")
+    return rows
+
+
+def block(path, heading):
+    """The lines of the first fenced block under HEADING."""
+    lines, under, inside = [], False, False
+    for line in open(path, encoding="utf-8"):
+        line = line.rstrip("\n")
+        if inside:
+            if line == "```":
+                return lines
+            lines.append(line)
+        elif line.startswith("#"):
+            under = line.lstrip("#").strip() == heading
+        elif under and line.startswith("```"):
+            inside = True
+    raise Failure(f"{path} has no block under the heading {heading!r}")
+
+
+def anchor(heading):
+    """The anchor that GitHub gives a heading."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+def anchors(path):
+    return {anchor(line.lstrip("#")) for line in open(path, encoding="utf-8")
+            if re.match(r"#+ ", line)}
+
+
+def pages(readme):
+    """The links of README and of its docs/ pages, each checked."""
+    docs = sorted(glob.glob(os.path.join(os.path.dirname(readme), "docs", "*.md")))
+    linked = set()
+    for page in [readme] + docs:
+        text = re.sub(r"```.*?```", "", open(page, encoding="utf-8").read(), flags=re.S)
+        for target in re.findall(r"\]\(([^)\s]+)\)", text):
+            if re.match(r"[a-z]+:", target):
+                continue
+            name, _, part = target.partition("#")
+            path = os.path.normpath(os.path.join(os.path.dirname(page), name)) if name else page
+            if not os.path.exists(path):
+                raise Failure(f"{page} links {target}, which is no file")
+            if part and part not in anchors(path):
+                raise Failure(f"{page} links {target}, which is no heading of {path}")
+            if page == readme:
+                linked.add(path)
+    for page in docs:
+        if os.path.normpath(page) not in linked:
+            raise Failure(f"{readme} does not link {page}")
+
+
+def main(args):
+    if not (len(args) == 3 and args[0] in ("table", "block")
+            or len(args) == 2 and args[0] == "pages"):
+        sys.exit(__doc__)
+    try:
+        if args[0] == "table":
+            for row in table(args[1], args[2]):
+                print("\t".join(row.values()))
+        elif args[0] == "block":
+            print("\n".join(block(args[1], args[2])))
+        else:
+            pages(args[1])
+    except (Failure, OSError) as e:
+        sys.exit(f"markdown.py: {e}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
