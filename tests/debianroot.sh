@@ -74,7 +74,11 @@ case $file in
 *.tar) format=tar ;;
 esac
 rm -rf "$file.new"
-mmdebstrap --quiet --variant=apt --format=$format --architectures="$arch" --include=man-db "$@" \
-	"$codename" "$file.new" "deb $site $codename main"
+# The tests read manual pages by their files: man-db's index of them, built
+# under qemu-user for another architecture, would only cost time.
+# shellcheck disable=SC2016 # the hook's $1 is mmdebstrap's, the root
+mmdebstrap --quiet --variant=apt --format=$format --architectures="$arch" --include=man-db \
+	--essential-hook='echo "man-db man-db/auto-update boolean false" | chroot "$1" debconf-set-selections' \
+	"$@" "$codename" "$file.new" "deb $site $codename main"
 rm -rf "$file"
 mv "$file.new" "$file"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Debian source package as someone else rebuilds it: the files of the
 # build must match its .changes; unpacked in another folder and built there
-# with the packaging guide's commands, tests and all, it must hold the
-# files of the project's last commit and give the same .deb, byte for byte.
+# with the packaging guide's commands (its tests left out: builddeps.sh
+# runs them), it must hold the files of the project's last commit and give
+# the same .deb, byte for byte.
 # Before that, the build dependencies must be installed as the guide says.
 # Usage: rebuild.sh PROJECT DIST VERSION
 set -eu
@@ -44,7 +45,9 @@ if ! (cd "$scratch/rebuild" && apt-get -s build-dep "./checkout_$version.dsc") >
 	cat "$scratch/log" >&2
 	fail "apt does not find the build dependencies installed"
 fi
-(cd "$scratch/rebuild" && sh -eu "$scratch/commands") >"$scratch/log" 2>&1 ||
+# The package's tests run in builddeps.sh, which runs the same commands
+# where only the build dependencies are installed; here the bytes count.
+(cd "$scratch/rebuild" && DEB_BUILD_OPTIONS=nocheck sh -eu "$scratch/commands") >"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "the rebuild failed"; }
 
 mkdir "$scratch/commit"
