@@ -11,7 +11,8 @@
 # Usage: builddeps.sh PROJECT DIST VERSION
 set -eu
 project=$1 dist=$2 version=$3
-deb=checkout_${version}_$(dpkg --print-architecture).deb
+arch=$(dpkg --print-architecture)
+deb=checkout_${version}_$arch.deb
 guide=$project/docs/packaging.md
 scratch=$(mktemp -d /var/tmp/builddeps.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -33,7 +34,7 @@ mkdir "$scratch/build"
 	python3 "$project/tests/markdown.py" block "$guide" "Rebuilding the Debian package"
 } >"$scratch/build/rebuild"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/build/"
-if ! sh "$(dirname "$0")/debianroot.sh" "$scratch/root" "$(dpkg --print-architecture)" \
+if ! sh "$(dirname "$0")/debianroot.sh" "$scratch/root" "$arch" \
 	--customize-hook="echo 'APT::Get::Assume-Yes \"true\";' >\"\$1/etc/apt/apt.conf.d/90yes\"" \
 	--customize-hook="copy-in $scratch/build /root" \
 	--customize-hook="chroot \"\$1\" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive sh -e /root/build/rebuild" \

@@ -15,6 +15,7 @@ It fails when FILE has no such table or block, so that a page that lost
 what a test reads fails the test rather than passing it on nothing.
 """
 
+import functools
 import glob
 import os
 import re
@@ -68,6 +69,7 @@ def anchor(heading):
     return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
 
 
+@functools.lru_cache(maxsize=None)
 def anchors(path):
     return {anchor(line.lstrip("#")) for line in open(path, encoding="utf-8")
             if re.match(r"#+ ", line)}
