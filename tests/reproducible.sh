@@ -41,15 +41,16 @@ cp -a /etc "$memory/etc"
 echo "$disorder" >"$memory/etc/ld.so.preload"
 mkdir "$memory/order"
 for name in a c b; do touch "$memory/order/$name"; done
-order=$(ls -U "$memory/order" | tac)
+order=$(find "$memory/order" -mindepth 1 | tac)
 propagation=private
 mountpoint -q / || propagation=unchanged
 disordered() {
+	# shellcheck disable=SC2016 # the inner shell's $1 and $@
 	unshare --mount --propagation $propagation sh -c \
 		'mount --bind "$1/etc" /etc && shift && exec "$@"' sh "$memory" "$@"
 }
-[ "$(disordered ls -U "$memory/order")" = "$order" ] ||
-	fail "$disorder does not list folders backwards: $(disordered ls -U "$memory/order" 2>&1)"
+[ "$(disordered find "$memory/order" -mindepth 1)" = "$order" ] ||
+	fail "$disorder does not list folders backwards: $(disordered find "$memory/order" -mindepth 1 2>&1)"
 
 package() {
 	if ! (cd "$1" && shift && "$@" tools/package) >"$1.log" 2>&1; then
