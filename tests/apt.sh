@@ -7,8 +7,10 @@
 # the repository must give its source package to deb-src; a repository of
 # a later version must upgrade it with `apt upgrade`; and apt must refuse
 # the repository unsigned, signed with another key, or with its package
-# index or its package altered.  It runs as root (asroot.sh), to enter the
-# root.
+# index or its package altered.  Last, the root gets its archive back and
+# is upgraded from Debian 12 to 13 as Debian's release notes say: checkout
+# must stay installed, from the repository, and work.  It runs as root
+# (asroot.sh), to enter the root.
 # Usage: apt.sh PROJECT DIST VERSION ROOT
 set -eu
 project=$1 dist=$2 version=$3 tarball=$4
@@ -42,7 +44,10 @@ for device in $devices; do
 	touch "$root/dev/$device"
 	mount --bind "/dev/$device" "$root/dev/$device"
 done
-rm -f "$root/etc/apt/sources.list" "$root/etc/apt/sources.list.d"/*
+grep -qx 'VERSION_ID="12"' "$root/etc/os-release" ||
+	fail "the root is not Debian 12, to be upgraded to 13: $(cat "$root/etc/os-release")"
+mv "$root/etc/apt/sources.list" "$scratch/archive.list"
+rm -f "$root/etc/apt/sources.list.d"/*
 # inroot COMMAND: runs the shell command in the root, as its root, in its
 # home folder, with nothing of this environment.
 inroot() {
@@ -178,3 +183,25 @@ otherkey|NO_PUBKEY
 alteredindex|Hash Sum mismatch\|File has unexpected size
 alteredpackage|Hash Sum mismatch\|File has unexpected size
 CASES
+
+# The upgrade to Debian 13 of a shop's machine with checkout from the
+# repository, as Debian's release notes say: the archive's sources changed
+# from bookworm to trixie, then `apt upgrade --without-new-pkgs` and
+# `apt full-upgrade`.
+serve signed
+cp "$scratch/archive.list" "$root/etc/apt/sources.list"
+inroot "rm -rf /var/lib/apt/lists/* && apt-get update && apt-get install -y checkout" \
+	>"$scratch/log" 2>&1 ||
+	{ cat "$scratch/log" >&2; fail "apt cannot install checkout from the repository on Debian 12"; }
+grep -q ' bookworm ' "$root/etc/apt/sources.list" ||
+	fail "the root's archive is not Debian 12's: $(cat "$root/etc/apt/sources.list")"
+inroot "sed -i 's/ bookworm / trixie /' /etc/apt/sources.list && apt-get update &&
+	apt-get upgrade -y --without-new-pkgs && apt-get full-upgrade -y" >"$scratch/log" 2>&1 ||
+	{ cat "$scratch/log" >&2; fail "the upgrade to Debian 13 fails"; }
+grep -qx 'VERSION_ID="13"' "$root/etc/os-release" || fail "the upgrade did not bring Debian 13"
+[ "$(installed)" = "ii $version" ] ||
+	fail "after the upgrade to Debian 13, checkout is \"$(installed)\", not ii $version"
+inroot "apt-cache policy checkout" | grep -F -A1 "*** $version " |
+	grep -q -F "http://127.0.0.1:$port/current stable/main" ||
+	fail "after the upgrade, checkout is not the repository's: $(inroot "apt-cache policy checkout")"
+works "checkout after the upgrade to Debian 13"

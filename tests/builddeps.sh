@@ -34,7 +34,7 @@ mkdir "$scratch/build"
 	python3 "$project/tests/markdown.py" block "$guide" "Rebuilding the Debian package"
 } >"$scratch/build/rebuild"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/build/"
-if ! sh "$(dirname "$0")/debianroot.sh" "$scratch/root" "$arch" \
+if ! sh "$(dirname "$0")/debianroot.sh" "$scratch/root" \
 	--customize-hook="echo 'APT::Get::Assume-Yes \"true\";' >\"\$1/etc/apt/apt.conf.d/90yes\"" \
 	--customize-hook="copy-in $scratch/build /root" \
 	--customize-hook="chroot \"\$1\" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive sh -e /root/build/rebuild" \

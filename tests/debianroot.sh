@@ -1,19 +1,28 @@
 #!/bin/sh
-# Makes a minimal root file system of this machine's Debian release, with
-# apt and man-db, into FILE (a tarball, or a folder where FILE has no
-# suffix): the machine of the apt test, or, given ARCH, one of that
-# architecture, with the further options of mmdebstrap given (hooks that
-# install and run the program, say).  It comes from the Debian archive that
-# apt on this machine uses, with its settings for reaching it, and runs as
-# root (asroot.sh).  A root of another architecture is made as the root of
-# user, mount and PID namespaces of its own (tools/userns.sh), where
+# Makes a minimal root file system with apt of a Debian release, this
+# machine's or CODENAME, into FILE (a tarball, or a folder where FILE has no
+# suffix), with the further options of mmdebstrap given (packages to
+# include, hooks that install and run the program): a root of this
+# machine's architecture, or of ARCH.  It comes from the Debian archive
+# that apt on this machine uses, with its settings for reaching it, and
+# runs as root (asroot.sh).  A root of another architecture is made as the
+# root of user, mount and PID namespaces of its own (tools/userns.sh), where
 # qemu-user is registered for the architecture's programs in a binfmt_misc
 # of their own (Linux 6.7 and later): nothing of this machine's is changed.
-# Usage: debianroot.sh FILE [ARCH [OPTION...]]
+# Usage: debianroot.sh [--release CODENAME] [--arch ARCH] FILE [OPTION...]
 set -eu
-file=$1 arch=${2:-$(dpkg --print-architecture)}
+here=$(. /etc/os-release && echo "$VERSION_CODENAME")
+codename=$here arch=$(dpkg --print-architecture)
+while :; do
+	case ${1:-} in
+	--release) codename=$2 ;;
+	--arch) arch=$2 ;;
+	*) break ;;
+	esac
+	shift 2
+done
+file=$1
 shift
-[ $# -eq 0 ] || shift
 fail() {
 	echo "$*" >&2
 	exit 1
@@ -33,12 +42,12 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
 			propagation=private
 			mountpoint -q / || propagation=unchanged
 			exec unshare --mount --pid --fork --kill-child --propagation $propagation \
-				sh "$0" "$file" "$arch" "$@"
+				sh "$0" --release "$codename" --arch "$arch" "$file" "$@"
 		fi
 		# shellcheck source=tools/userns.sh
 		. "$(dirname "$0")/../tools/userns.sh"
 		status=0
-		namespaced sh "$0" "$file" "$arch" "$@" || status=$?
+		namespaced sh "$0" --release "$codename" --arch "$arch" "$file" "$@" || status=$?
 		exit "$status"
 	fi
 	# The ELF header's first 20 bytes of the architecture's programs, and
@@ -48,6 +57,8 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
 		qemu=arm magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00' ;;
 	arm64)
 		qemu=aarch64 magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' ;;
+	riscv64)
+		qemu=riscv64 magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xf3\x00' ;;
 	*) fail "debianroot.sh does not know how to run $arch's programs" ;;
 	esac
 	mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
@@ -60,11 +71,11 @@ if [ "$arch" != "$(dpkg --print-architecture)" ]; then
 		printf '%s\n' ":qemu-$qemu:M::$magic:$mask:$(command -v "qemu-$qemu"):F" >"$binfmt/register"
 fi
 
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# Every release is on the site of this machine's.
 # shellcheck disable=SC2016 # $(SITE) is apt's field, not the shell's
 site=$(apt-get indextargets --format '$(SITE)' 'Identifier: Packages' \
-	'Origin: Debian' 'Label: Debian' "Codename: $codename" | head -n 1)
-[ -n "$site" ] || fail "apt on this machine has no Debian $codename archive to make a root from"
+	'Origin: Debian' 'Label: Debian' "Codename: $here" | head -n 1)
+[ -n "$site" ] || fail "apt on this machine has no Debian $here archive to make a root from"
 for key in Acquire::Check-Valid-Until Acquire::http::Proxy Acquire::https::Proxy; do
 	value=$(apt-config dump --no-empty --format '%v' "$key")
 	[ -z "$value" ] || set -- "$@" "--aptopt=$key \"$value\""
@@ -74,10 +85,12 @@ case $file in
 *.tar) format=tar ;;
 esac
 rm -rf "$file.new"
-# The tests read manual pages by their files: man-db's index of them, built
-# under qemu-user for another architecture, would only cost time.
+# Where a test includes man-db, its index of the manual pages would only
+# cost time (man reads a page by its file), as would dpkg's syncing of
+# every file to disk in a root that lives for one test.
 # shellcheck disable=SC2016 # the hook's $1 is mmdebstrap's, the root
-mmdebstrap --quiet --variant=apt --format=$format --architectures="$arch" --include=man-db \
+mmdebstrap --quiet --variant=apt --dpkgopt=force-unsafe-io \
+	--format=$format --architectures="$arch" \
 	--essential-hook='echo "man-db man-db/auto-update boolean false" | chroot "$1" debconf-set-selections' \
 	"$@" "$codename" "$file.new" "deb $site $codename main"
 rm -rf "$file"

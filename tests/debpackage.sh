@@ -8,10 +8,12 @@
 # Debian 12 has none here); and its Depends
 # names the user's C and C++ libraries, without an architecture or a cross
 # package, at the versions that the program's symbols need, the C library's
-# at the minimum that the README gives.
-# Usage: debpackage.sh ARCH DIST VERSION PROJECT TRANSCRIPT_TEST
+# at the minimum that the README gives.  The README's table says on which
+# Debian releases the tests install it: INSTALLED, the numbers of those
+# where a test does (or none).
+# Usage: debpackage.sh ARCH DIST VERSION PROJECT TRANSCRIPT_TEST INSTALLED
 set -eu
-arch=$1 dist=$2 version=$3 project=$4 transcripts=$5
+arch=$1 dist=$2 version=$3 project=$4 transcripts=$5 installed=$6
 readme=$project/README.md
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -143,6 +145,9 @@ row=$(printf '%s\n' "$machines" | grep -F "${tab}checkout_${version}_$arch.deb$t
 	fail "the README's table of machines has no row for $arch"
 systems=$(printf '%s\n' "$row" | cut -f 3 | grep -o -E '(Debian|Ubuntu|Raspberry Pi OS) [0-9.]+')
 [ -n "$systems" ] || fail "the README's row for $arch names no system"
+tried=$(printf '%s\n' "$row" | cut -f 4 | grep -o '[0-9][0-9]*' | paste -s -d ' ')
+[ "${tried:-none}" = "$installed" ] ||
+	fail "the README says that the tests install $arch's .deb on Debian ${tried:-none}, they do on ${installed}"
 printf '%s\n' "$systems" | while read -r system; do
 	meets "$system" || fail "the README says $arch's .deb runs on $system, whose C library is older than $libc"
 done

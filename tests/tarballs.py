@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The Linux tarballs as a user gets them, one per architecture, against the
 packaging guide's table of them: dist/ has a tarball for each row of the
-table and no other, each listed in SHA256SUMS with its sum; its program is where the
-README says, for the processor and ABI its name says, static, needing no
-library or loader, for the oldest kernel its row says, position-independent,
-with stack-clash protection and a non-executable stack as its row says, with
-RELRO and stack canaries; and it runs the transcript table with an empty
-environment, under qemu-user (the machine's own x86-64 directly).
+table and no other, each listed in SHA256SUMS with its sum; its program is
+where the README says, with the manual page, the copyright, the changelog
+and the menu entry and its icon where the guide says (the manual where
+man -M finds it); the program is for the processor and ABI its name says,
+static, needing no library or loader, for the oldest kernel its row says,
+position-independent, with stack-clash protection and a non-executable
+stack as its row says, with RELRO and stack canaries; and it runs the
+transcript table with an empty environment, under qemu-user (the machine's
+own x86-64 directly).
 
 Usage: tarballs.py GUIDE DIST VERSION TRANSCRIPT_TEST
 """
@@ -25,6 +28,12 @@ import markdown
 
 
 Failure = markdown.Failure
+
+
+# What a tarball's folder holds besides its program.
+INSTALLED = ("share/man/man1/checkout.1", "share/doc/checkout/copyright",
+             "share/doc/checkout/changelog", "share/applications/checkout.desktop",
+             "share/icons/hicolor/scalable/apps/checkout.svg")
 
 
 # What each of Debian's architectures is to readelf, to binutils and to
@@ -104,6 +113,15 @@ def check(arch, row, dist, version, transcripts, scratch):
     program = os.path.join(folder, name, "bin", "checkout")
     if not os.access(program, os.X_OK):
         raise Failure(f"{name}.tar.gz has no {name}/bin/checkout")
+    # The rest of an install, as the guide lists it, and the manual where
+    # man looks for it.
+    for part in INSTALLED:
+        if not os.path.isfile(os.path.join(folder, name, part)):
+            raise Failure(f"{name}.tar.gz has no {name}/{part}")
+    page = run(tool("man"), "-M", os.path.join(folder, name, "share", "man"), "checkout",
+               env=dict(os.environ, MANWIDTH="80"))
+    if "EXIT STATUS" not in page:
+        raise Failure(f"man -M {name}/share/man checkout shows no manual:\n{page}")
 
     readelf = tool("readelf")
     header = run(readelf, "-hW", program)
