@@ -12,7 +12,8 @@
 # Usage: debianroot.sh [--release CODENAME] [--arch ARCH] FILE [OPTION...]
 set -eu
 here=$(. /etc/os-release && echo "$VERSION_CODENAME")
-codename=$here arch=$(dpkg --print-architecture)
+native=$(dpkg --print-architecture)
+codename=$here arch=$native
 while :; do
 	case ${1:-} in
 	--release) codename=$2 ;;
@@ -29,7 +30,7 @@ fail() {
 }
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-packages installs it)"
 
-if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+if [ "$arch" != "$native" ]; then
 	if [ -z "${DEBIANROOT_INSIDE:-}" ]; then
 		DEBIANROOT_INSIDE=yes
 		export DEBIANROOT_INSIDE

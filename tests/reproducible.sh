@@ -7,12 +7,11 @@
 # folder LOCALES, which must really be there, and with every folder listed
 # in the reverse of the order that the file system gives, as another file
 # system may list it (the library DISORDER, which every program of the
-# build loads through an ld.so.preload of its own).  Every file of the two dist/
-# folders, the apt repository's too,
-# must be the same, but the records of each build: the .buildinfo, which
-# says when it ran, the .changes that lists it, and their lines in
-# SHA256SUMS, which must be the same without those lines.  SHA256SUMS must
-# match the files.  It runs as root (asroot.sh), to build as another user.
+# build loads through an ld.so.preload of its own).  Every file of the two
+# dist/ folders, the apt repository's too, must be the same, but the
+# records of each build: the .buildinfo, which says when it ran, the
+# .changes that lists it, and their lines in SHA256SUMS, which must be the
+# same without those lines.  SHA256SUMS must match the files.  It runs as root (asroot.sh), to build as another user.
 # Usage: reproducible.sh PROJECT DIST LOCALES DISORDER
 set -eu
 project=$1 dist=$2 locales=$3 disorder=$4
