@@ -70,6 +70,31 @@ if [ "$arch" != "$native" ]; then
 	mount -t binfmt_misc binfmt_misc $binfmt
 	[ -e "$binfmt/qemu-$qemu" ] ||
 		printf '%s\n' ":qemu-$qemu:M::$magic:$mask:$(command -v "qemu-$qemu"):F" >"$binfmt/register"
+	# The root's own dpkg under qemu-user would take most of the making:
+	# the essential packages, which mmdebstrap installs with it in the
+	# root, are installed into the root by this system's dpkg, natively,
+	# which still runs their maintainer scripts in the root.  A test's own
+	# commands in the root run the root's programs.
+	bin=$(mktemp -d)
+	trap 'rm -rf "$bin"' EXIT
+	cat >"$bin/chroot" <<'CHROOT'
+#!/bin/sh
+root=$1
+if [ "${2:-}" = dpkg ] && [ "${3:-}" = --install ]; then
+	shift 2
+	for arg; do
+		shift
+		case $arg in
+		/*.deb) set -- "$@" "$root$arg" ;;
+		*) set -- "$@" "$arg" ;;
+		esac
+	done
+	exec dpkg --root="$root" --force-unsafe-io "$@"
+fi
+exec /usr/sbin/chroot "$@"
+CHROOT
+	chmod +x "$bin/chroot"
+	PATH=$bin:$PATH
 fi
 
 # Every release is on the site of this machine's.
