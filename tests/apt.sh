@@ -18,20 +18,10 @@ fail() {
 	echo "$*" >&2
 	exit 1
 }
-# The mounts and the web server end with a mount and PID namespace of the
-# test's own; the scratch folder is removed once they are gone.  Inside a
-# chroot, as in tools/freshcheck, / is no mount point and its propagation
-# cannot be changed: the mounts are unmounted at the end all the same.
-if [ -z "${APT_TEST_SCRATCH:-}" ]; then
-	APT_TEST_SCRATCH=$(mktemp -d /var/tmp/apt.XXXXXX)
-	export APT_TEST_SCRATCH
-	trap 'rm -rf "$APT_TEST_SCRATCH"' EXIT
-	propagation=private
-	mountpoint -q / || propagation=unchanged
-	unshare --mount --pid --fork --kill-child --propagation $propagation sh "$0" "$@"
-	exit
-fi
-scratch=$APT_TEST_SCRATCH
+# The mounts and the web server end with namespaces of the test's own.
+scratch_name=apt
+# shellcheck source=tests/ownmounts.sh
+. "$(dirname "$0")/ownmounts.sh"
 root=$scratch/root www=$scratch/www
 mkdir "$root" "$www"
 

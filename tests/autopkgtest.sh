@@ -12,18 +12,10 @@ fail() {
 	echo "autopkgtest on Debian $release: $*" >&2
 	exit 1
 }
-# The mounts end with a mount and PID namespace of the test's own, and the
-# scratch folder is removed once they are gone (as in apt.sh).
-if [ -z "${AUTOPKGTEST_TEST_SCRATCH:-}" ]; then
-	AUTOPKGTEST_TEST_SCRATCH=$(mktemp -d /var/tmp/autopkgtest.XXXXXX)
-	export AUTOPKGTEST_TEST_SCRATCH
-	trap 'rm -rf "$AUTOPKGTEST_TEST_SCRATCH"' EXIT
-	propagation=private
-	mountpoint -q / || propagation=unchanged
-	unshare --mount --pid --fork --kill-child --propagation $propagation sh "$0" "$@"
-	exit
-fi
-scratch=$AUTOPKGTEST_TEST_SCRATCH
+# The mounts end with namespaces of the test's own.
+scratch_name=autopkgtest
+# shellcheck source=tests/ownmounts.sh
+. "$(dirname "$0")/ownmounts.sh"
 root=$scratch/root
 command -v autopkgtest >/dev/null || fail "autopkgtest is missing (tools/install-packages installs it)"
 dsc=$dist/checkout_$version.dsc

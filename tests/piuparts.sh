@@ -17,18 +17,10 @@ case $release in
 13) codename=trixie ;;
 *) fail "is no release that this test knows" ;;
 esac
-# piuparts's mounts end with a mount and PID namespace of the test's own,
-# and its scratch folder is removed once they are gone (as in apt.sh).
-if [ -z "${PIUPARTS_TEST_SCRATCH:-}" ]; then
-	PIUPARTS_TEST_SCRATCH=$(mktemp -d /var/tmp/piuparts.XXXXXX)
-	export PIUPARTS_TEST_SCRATCH
-	trap 'rm -rf "$PIUPARTS_TEST_SCRATCH"' EXIT
-	propagation=private
-	mountpoint -q / || propagation=unchanged
-	unshare --mount --pid --fork --kill-child --propagation $propagation sh "$0" "$@"
-	exit
-fi
-scratch=$PIUPARTS_TEST_SCRATCH
+# piuparts's mounts end with namespaces of the test's own.
+scratch_name=piuparts
+# shellcheck source=tests/ownmounts.sh
+. "$(dirname "$0")/ownmounts.sh"
 root=$scratch/root
 command -v piuparts >/dev/null || fail "piuparts is missing (tools/install-packages installs it)"
 deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
