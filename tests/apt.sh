@@ -22,20 +22,15 @@ fail() {
 scratch_name=apt
 # shellcheck source=tests/ownmounts.sh
 . "$(dirname "$0")/ownmounts.sh"
+# shellcheck source=tests/unpackroot.sh
+. "$(dirname "$0")/unpackroot.sh"
 root=$scratch/root www=$scratch/www
-mkdir "$root" "$www"
+mkdir "$www"
 
-# The root, with this machine's devices that apt and dpkg use, and without
-# the sources of the archive it was made from.
-tar -x -f "$tarball" -C "$root" --exclude='./dev/*'
-devices="null zero full random urandom"
-trap 'for device in $devices; do umount "$root/dev/$device" 2>/dev/null || true; done' EXIT
-for device in $devices; do
-	touch "$root/dev/$device"
-	mount --bind "/dev/$device" "$root/dev/$device"
-done
-grep -qx 'VERSION_ID="12"' "$root/etc/os-release" ||
-	fail "the root is not Debian 12, to be upgraded to 13: $(cat "$root/etc/os-release")"
+# The root, Debian 12 to be upgraded to 13 at the end, without the sources
+# of the archive it was made from.
+trap 'unmountroot "$root"' EXIT
+unpackroot "$tarball" "$root" 12
 mv "$root/etc/apt/sources.list" "$scratch/archive.list"
 rm -f "$root/etc/apt/sources.list.d"/*
 # inroot COMMAND: runs the shell command in the root, as its root, in its

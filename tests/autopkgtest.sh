@@ -16,6 +16,8 @@ fail() {
 scratch_name=autopkgtest
 # shellcheck source=tests/ownmounts.sh
 . "$(dirname "$0")/ownmounts.sh"
+# shellcheck source=tests/unpackroot.sh
+. "$(dirname "$0")/unpackroot.sh"
 root=$scratch/root
 command -v autopkgtest >/dev/null || fail "autopkgtest is missing (tools/install-packages installs it)"
 dsc=$dist/checkout_$version.dsc
@@ -24,23 +26,9 @@ for file in "$dsc" "$deb"; do
 	[ -f "$file" ] || fail "there is no $file"
 done
 
-# The testbed: the root with this system's devices and a /proc of its own.
-mkdir "$root"
-tar -x -f "$tarball" -C "$root" --exclude='./dev/*'
-grep -qx "VERSION_ID=\"$release\"" "$root/etc/os-release" ||
-	fail "the root is not Debian $release: $(cat "$root/etc/os-release")"
-devices="null zero full random urandom"
-unmount() {
-	for name in $devices pts; do
-		umount "$root/dev/$name" 2>/dev/null || true
-	done
-	umount "$root/proc" 2>/dev/null || true
-}
-trap unmount EXIT
-for device in $devices; do
-	touch "$root/dev/$device"
-	mount --bind "/dev/$device" "$root/dev/$device"
-done
+# The testbed: the root with a /proc and pseudo-terminals of its own.
+trap 'unmountroot "$root"' EXIT
+unpackroot "$tarball" "$root" "$release"
 mkdir -p "$root/dev/pts"
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
 ln -s pts/ptmx "$root/dev/ptmx"

@@ -3,10 +3,12 @@
 # gets its .deb: a minimal root of that release and architecture
 # (debianroot.sh), where `apt install ./checkout_VERSION_ARCH.deb` installs
 # the package with its dependencies from the archive, and the installed
-# checkout runs a session.  It runs as root (asroot.sh).
-# Usage: installdeb.sh RELEASE ARCH DIST VERSION
+# checkout runs a session.  With ROOT, a tarball of such a root of this
+# machine's architecture that debianroot.sh made for other tests too, the
+# machine is a copy of it.  It runs as root (asroot.sh).
+# Usage: installdeb.sh RELEASE ARCH DIST VERSION [ROOT]
 set -eu
-release=$1 arch=$2 dist=$3 version=$4
+release=$1 arch=$2 dist=$3 version=$4 tarball=${5:-}
 fail() {
 	echo "Debian $release $arch: $*" >&2
 	exit 1
@@ -18,13 +20,38 @@ case $release in
 esac
 deb=checkout_${version}_$arch.deb
 [ -f "$dist/$deb" ] || fail "there is no $dist/$deb"
-scratch=$(mktemp -d /var/tmp/installdeb.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-session="printf '1\\n19.99\\n3\\n1\\n\\n' | chroot \"\$1\" checkout >\"\$1/root/session\" 2>&1"
-if ! sh "$(dirname "$0")/debianroot.sh" --release "$codename" --arch "$arch" "$scratch/root" \
-	--customize-hook="copy-in $dist/$deb /root" \
-	--customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive sh -ec 'cd /root && apt-get install -y ./$deb'" \
-	--customize-hook="$session || { cat \"\$1/root/session\"; exit 1; }" >"$scratch/log" 2>&1; then
+install="cd /root && apt-get install -y ./$deb"
+session="printf '1\\n19.99\\n3\\n1\\n\\n' | checkout >/root/session 2>&1"
+
+if [ -n "$tarball" ]; then
+	# The mounts end with namespaces of the test's own.
+	scratch_name=installdeb
+	# shellcheck source=tests/ownmounts.sh
+	. "$(dirname "$0")/ownmounts.sh"
+	# shellcheck source=tests/unpackroot.sh
+	. "$(dirname "$0")/unpackroot.sh"
+	trap 'unmountroot "$scratch/root"' EXIT
+	unpackroot "$tarball" "$scratch/root" "$release"
+	cp "$dist/$deb" "$scratch/root/root/"
+	inroot() {
+		chroot "$scratch/root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+			DEBIAN_FRONTEND=noninteractive sh -ec "$1" </dev/null
+	}
+	made() {
+		inroot "$install" || return
+		inroot "$session" || { cat "$scratch/root/root/session"; return 1; }
+	}
+else
+	scratch=$(mktemp -d /var/tmp/installdeb.XXXXXX)
+	trap 'rm -rf "$scratch"' EXIT
+	made() {
+		sh "$(dirname "$0")/debianroot.sh" --release "$codename" --arch "$arch" "$scratch/root" \
+			--customize-hook="copy-in $dist/$deb /root" \
+			--customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive sh -ec '$install'" \
+			--customize-hook="chroot \"\$1\" sh -c \"$session\" || { cat \"\$1/root/session\"; exit 1; }"
+	}
+fi
+if ! made >"$scratch/log" 2>&1; then
 	cat "$scratch/log" >&2
 	fail "apt does not install $deb, or the installed checkout fails"
 fi
