@@ -33,12 +33,6 @@ trap 'unmountroot "$root"' EXIT
 unpackroot "$tarball" "$root" 12
 mv "$root/etc/apt/sources.list" "$scratch/archive.list"
 rm -f "$root/etc/apt/sources.list.d"/*
-# inroot COMMAND: runs the shell command in the root, as its root, in its
-# home folder, with nothing of this environment.
-inroot() {
-	chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-		DEBIAN_FRONTEND=noninteractive sh -ec "cd; $1" </dev/null
-}
 installed() {
 	inroot "dpkg-query -W -f '\${db:Status-Abbrev}\${Version}' checkout 2>/dev/null" || true
 }

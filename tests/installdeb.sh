@@ -30,16 +30,13 @@ if [ -n "$tarball" ]; then
 	. "$(dirname "$0")/ownmounts.sh"
 	# shellcheck source=tests/unpackroot.sh
 	. "$(dirname "$0")/unpackroot.sh"
-	trap 'unmountroot "$scratch/root"' EXIT
-	unpackroot "$tarball" "$scratch/root" "$release"
-	cp "$dist/$deb" "$scratch/root/root/"
-	inroot() {
-		chroot "$scratch/root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-			DEBIAN_FRONTEND=noninteractive sh -ec "$1" </dev/null
-	}
+	root=$scratch/root
+	trap 'unmountroot "$root"' EXIT
+	unpackroot "$tarball" "$root" "$release"
+	cp "$dist/$deb" "$root/root/"
 	made() {
 		inroot "$install" || return
-		inroot "$session" || { cat "$scratch/root/root/session"; return 1; }
+		inroot "$session" || { cat "$root/root/session"; return 1; }
 	}
 else
 	scratch=$(mktemp -d /var/tmp/installdeb.XXXXXX)

@@ -5,7 +5,9 @@
 # and binds in this machine's devices that apt and dpkg use, as a user
 # namespace can make none.  unmountroot ROOT takes them away again, with
 # the /proc and /dev/pts that a test mounted there: inside a chroot the
-# namespaces' mounts would outlive the test.
+# namespaces' mounts would outlive the test.  inroot COMMAND runs the
+# shell command in the sourcing test's $root, as its root, in its home
+# folder, with nothing of the test's environment.
 unpackroot_devices="null zero full random urandom"
 unpackroot() {
 	mkdir "$2"
@@ -24,4 +26,9 @@ unmountroot() {
 		umount "$1/dev/$unpackroot_name" 2>/dev/null || true
 	done
 	umount "$1/proc" 2>/dev/null || true
+}
+# shellcheck disable=SC2154 # root is the sourcing test's
+inroot() {
+	chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+		DEBIAN_FRONTEND=noninteractive sh -ec "cd; $1" </dev/null
 }
