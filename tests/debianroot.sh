@@ -9,6 +9,8 @@
 # root of user, mount and PID namespaces of its own (tools/userns.sh), where
 # qemu-user is registered for the architecture's programs in a binfmt_misc
 # of their own (Linux 6.7 and later): nothing of this machine's is changed.
+# Where the machine registers qemu-user for them itself, as a kernel
+# before 6.7 needs, its registration runs them.
 # Usage: debianroot.sh [--release CODENAME] [--arch ARCH] FILE [OPTION...]
 set -eu
 here=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -31,7 +33,14 @@ fail() {
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-packages installs it)"
 
 if [ "$arch" != "$native" ]; then
-	if [ -z "${DEBIANROOT_INSIDE:-}" ]; then
+	# shellcheck source=tools/binfmt.sh
+	. "$(dirname "$0")/../tools/binfmt.sh"
+	qemu=qemu-$(binfmt_qemu "$arch") || exit 1
+	if binfmt_registered "$arch"; then
+		# A kernel before Linux 6.7 has no binfmt_misc but the
+		# machine's, which tools/enterroot shows the check's system.
+		echo "debianroot.sh: $arch's programs run through the $qemu that the machine registers"
+	elif [ -z "${DEBIANROOT_INSIDE:-}" ]; then
 		DEBIANROOT_INSIDE=yes
 		export DEBIANROOT_INSIDE
 		# A chrooted process may make no user namespace, and in a
@@ -50,26 +59,14 @@ if [ "$arch" != "$native" ]; then
 		status=0
 		namespaced sh "$0" --release "$codename" --arch "$arch" "$file" "$@" || status=$?
 		exit "$status"
+	else
+		# mmdebstrap looks for the registration where it always is.
+		mount -t proc proc /proc
+		mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
+			fail "$(binfmt_missing "$arch")"
+		binfmt_line "$arch" >/proc/sys/fs/binfmt_misc/register
+		echo "debianroot.sh: $arch's programs run through $qemu, registered in a binfmt_misc of the test's own"
 	fi
-	# The ELF header's first 20 bytes of the architecture's programs, and
-	# the bytes that count.
-	case $arch in
-	armhf | armel)
-		qemu=arm magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00' ;;
-	arm64)
-		qemu=aarch64 magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' ;;
-	riscv64)
-		qemu=riscv64 magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xf3\x00' ;;
-	*) fail "debianroot.sh does not know how to run $arch's programs" ;;
-	esac
-	mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-	command -v "qemu-$qemu" >/dev/null || fail "qemu-$qemu is missing (tools/install-packages installs it)"
-	# mmdebstrap looks for the registration where it always is.
-	binfmt=/proc/sys/fs/binfmt_misc
-	mount -t proc proc /proc
-	mount -t binfmt_misc binfmt_misc $binfmt
-	[ -e "$binfmt/qemu-$qemu" ] ||
-		printf '%s\n' ":qemu-$qemu:M::$magic:$mask:$(command -v "qemu-$qemu"):F" >"$binfmt/register"
 	# The root's own dpkg under qemu-user would take most of the making:
 	# the essential packages, which mmdebstrap installs with it in the
 	# root, are installed into the root by this system's dpkg, natively,
