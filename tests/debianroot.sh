@@ -5,12 +5,8 @@
 # include, hooks that install and run the program): a root of this
 # machine's architecture, or of ARCH.  It comes from the Debian archive
 # that apt on this machine uses, with its settings for reaching it, and
-# runs as root (asroot.sh).  A root of another architecture is made as the
-# root of user, mount and PID namespaces of its own (tools/userns.sh), where
-# qemu-user is registered for the architecture's programs in a binfmt_misc
-# of their own (Linux 6.7 and later): nothing of this machine's is changed.
-# Where the machine registers qemu-user for them itself, as a kernel
-# before 6.7 needs, its registration runs them.
+# runs as root (asroot.sh).  The programs of a root of another
+# architecture run through qemu-user (tools/binfmt.sh).
 # Usage: debianroot.sh [--release CODENAME] [--arch ARCH] FILE [OPTION...]
 set -eu
 here=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -35,38 +31,7 @@ command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-p
 if [ "$arch" != "$native" ]; then
 	# shellcheck source=tools/binfmt.sh
 	. "$(dirname "$0")/../tools/binfmt.sh"
-	qemu=qemu-$(binfmt_qemu "$arch") || exit 1
-	if binfmt_registered "$arch"; then
-		# A kernel before Linux 6.7 has no binfmt_misc but the
-		# machine's, which tools/enterroot shows the check's system.
-		echo "debianroot.sh: $arch's programs run through the $qemu that the machine registers"
-	elif [ -z "${DEBIANROOT_INSIDE:-}" ]; then
-		DEBIANROOT_INSIDE=yes
-		export DEBIANROOT_INSIDE
-		# A chrooted process may make no user namespace, and in a
-		# chroot inside a user namespace it needs none: it is the root
-		# of that namespace already, whose binfmt_misc is its own.
-		if ! unshare --user true 2>/dev/null; then
-			! grep -q '^ *0 *0 *4294967295$' /proc/self/uid_map ||
-				fail "no user namespace can be made here, for a binfmt_misc of the test's own"
-			propagation=private
-			mountpoint -q / || propagation=unchanged
-			exec unshare --mount --pid --fork --kill-child --propagation $propagation \
-				sh "$0" --release "$codename" --arch "$arch" "$file" "$@"
-		fi
-		# shellcheck source=tools/userns.sh
-		. "$(dirname "$0")/../tools/userns.sh"
-		status=0
-		namespaced sh "$0" --release "$codename" --arch "$arch" "$file" "$@" || status=$?
-		exit "$status"
-	else
-		# mmdebstrap looks for the registration where it always is.
-		mount -t proc proc /proc
-		mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
-			fail "$(binfmt_missing "$arch")"
-		binfmt_line "$arch" >/proc/sys/fs/binfmt_misc/register
-		echo "debianroot.sh: $arch's programs run through $qemu, registered in a binfmt_misc of the test's own"
-	fi
+	binfmt_run "$arch" || exit 1
 	# The root's own dpkg under qemu-user would take most of the making:
 	# the essential packages, which mmdebstrap installs with it in the
 	# root, are installed into the root by this system's dpkg, natively,

@@ -11,13 +11,15 @@
 #   binfmt_registered ARCH       whether /proc/sys/fs/binfmt_misc has
 #                                qemu-user registered for ARCH's programs,
 #                                with the flag F
+#   binfmt_run ARCH              makes the kernel run ARCH's programs in
+#                                any root, and says how
 #
 # The flag F makes the kernel open the interpreter when it is registered,
 # so that it runs the programs in any root, where the interpreter itself is
 # not.
 # The architectures whose roots the tests make and enter.
 # shellcheck disable=SC2034 # for the scripts that source this
-binfmt_foreign="armhf armel arm64 riscv64"
+binfmt_foreign="arm64 armhf riscv64"
 
 binfmt_qemu() {
 	case $1 in
@@ -58,11 +60,37 @@ binfmt_registered() {
 	[ -r "$binfmt_file" ] && grep -qx enabled "$binfmt_file" && grep -q '^flags: [A-Z]*F' "$binfmt_file"
 }
 
+# The machine's binfmt_misc is changed only by an administrator: the check's
+# system, a user namespace, has one of its own since Linux 6.7, and before
+# sees the machine's registrations (tools/enterroot).
+binfmt_run() {
+	binfmt_name=qemu-$(binfmt_qemu "$1") || return
+	if binfmt_registered "$1"; then
+		echo "binfmt.sh: $1's programs run through the $binfmt_name registered already"
+		return
+	fi
+	if grep -q '^ *0 *0 *4294967295$' /proc/self/uid_map; then
+		echo "binfmt.sh: $1's programs run only where the machine registers $binfmt_name, or in the check's system (./check)" >&2
+		return 1
+	fi
+	binfmt_registration=$(binfmt_line "$1") || return
+	# Another test may register it at the same time.
+	echo "$binfmt_registration" 2>/dev/null >/proc/sys/fs/binfmt_misc/register || binfmt_registered "$1" || {
+		echo "binfmt.sh: $(binfmt_missing "$1")" >&2
+		return 1
+	}
+	echo "binfmt.sh: $1's programs run through $binfmt_name, registered in this namespace's binfmt_misc"
+}
+
+# binfmt_list ARCH...: the architectures as a sentence names them.
+binfmt_list() {
+	echo "$*" | awk '{ for (i = 1; i <= NF; i++) printf "%s%s", $i, i == NF ? "\n" : i == NF - 1 ? " and " : ", " }'
+}
+
 # binfmt_missing ARCH...: what to do where the kernel gives a namespace no
 # binfmt_misc of its own and the machine runs no programs of ARCH in a root.
 binfmt_missing() {
-	binfmt_arches=$(echo "$*" | awk '{ for (i = 1; i <= NF; i++) printf "%s%s", $i, i == NF ? "" : i == NF - 1 ? " and " : ", " }')
 	echo "this kernel (Linux $(uname -r)) gives a user namespace no binfmt_misc of its own," \
 		"as Linux 6.7 and later do, and the machine has no qemu-user registered to run the" \
-		"programs of $binfmt_arches in any root: sudo apt install qemu-user-static"
+		"programs of $(binfmt_list "$@") in any root: sudo apt install qemu-user-static"
 }
