@@ -58,7 +58,9 @@ subordinate() {
 # namespaces (mapped as above, with $namespaced_count users if set) and
 # returns its status.  Interrupted, it ends every process in them: unshare
 # ignores SIGTERM while it waits, so its child, the first process of the PID
-# namespace, is killed, and that ends the others.
+# namespace, is killed, and that ends the others.  Its traps stay when it
+# returns, and then only exit, as a caller's own would, so that the
+# caller's EXIT trap still runs.
 namespaced() {
 	namespaced_fifo=$(mktemp -u "${TMPDIR:-/tmp}/userns.XXXXXX")
 	mkfifo "$namespaced_fifo"
@@ -78,11 +80,12 @@ namespaced() {
 	namespaced_status=0
 	mapusers "$namespaced_pid" "$namespaced_fifo" "${namespaced_count:-65536}" || namespaced_end
 	wait "$namespaced_pid" || namespaced_status=$?
-	trap - INT TERM HUP
+	namespaced_pid=
 	rm -f "$namespaced_fifo"
 	return "$namespaced_status"
 }
 namespaced_end() {
+	[ -n "$namespaced_pid" ] || return 0
 	# shellcheck disable=SC2013 # the files hold process ids apart by spaces
 	for namespaced_child in $(cat /proc/"$namespaced_pid"/task/*/children 2>/dev/null); do
 		kill -KILL "$namespaced_child" 2>/dev/null || true
