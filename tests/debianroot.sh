@@ -6,7 +6,8 @@
 # machine's architecture, or of ARCH.  It comes from the Debian archive
 # that apt on this machine uses, with its settings for reaching it, and
 # runs as root (asroot.sh).  The programs of a root of another
-# architecture run through qemu-user (tools/binfmt.sh).
+# architecture run through qemu-user, in namespaces of its own
+# (ownmounts.sh).
 # Usage: debianroot.sh [--release CODENAME] [--arch ARCH] FILE [OPTION...]
 set -eu
 here=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -29,16 +30,19 @@ fail() {
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-packages installs it)"
 
 if [ "$arch" != "$native" ]; then
-	# shellcheck source=tools/binfmt.sh
-	. "$(dirname "$0")/../tools/binfmt.sh"
-	binfmt_run "$arch" || exit 1
+	# ownmounts.sh runs the script again with these arguments.
+	set -- --release "$codename" --arch "$arch" "$file" "$@"
+	scratch_name=debianroot ownmounts_arch=$arch
+	# shellcheck source=tests/ownmounts.sh
+	. "$(dirname "$0")/ownmounts.sh"
+	shift 5
 	# The root's own dpkg under qemu-user would take most of the making:
 	# the essential packages, which mmdebstrap installs with it in the
 	# root, are installed into the root by this system's dpkg, natively,
 	# which still runs their maintainer scripts in the root.  A test's own
 	# commands in the root run the root's programs.
-	bin=$(mktemp -d)
-	trap 'rm -rf "$bin"' EXIT
+	bin=$scratch/bin
+	mkdir "$bin"
 	cat >"$bin/chroot" <<'CHROOT'
 #!/bin/sh
 root=$1

@@ -14,18 +14,15 @@ fail() {
 }
 deb=checkout_${version}_$arch.deb
 [ -f "$dist/$deb" ] || fail "there is no $dist/$deb"
-# The mounts end with namespaces of the test's own.
+# The mounts end with namespaces of the test's own, where the kernel runs
+# the root's programs.
 scratch_name=installdeb
+[ "$arch" = "$(dpkg --print-architecture)" ] || ownmounts_arch=$arch
 # shellcheck source=tests/ownmounts.sh
 . "$(dirname "$0")/ownmounts.sh"
 # shellcheck source=tests/unpackroot.sh
 . "$(dirname "$0")/unpackroot.sh"
 root=$scratch/root
-if [ "$arch" != "$(dpkg --print-architecture)" ]; then
-	# shellcheck source=tools/binfmt.sh
-	. "$(dirname "$0")/../tools/binfmt.sh"
-	binfmt_run "$arch" || exit 1
-fi
 trap 'unmountroot "$root"' EXIT
 unpackroot "$tarball" "$root" "$release"
 [ "$(inroot 'dpkg --print-architecture')" = "$arch" ] ||

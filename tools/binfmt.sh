@@ -1,7 +1,7 @@
 # shellcheck shell=sh
 # Sourced: how the kernel runs another processor's programs through
 # qemu-user, for the Debian architectures whose programs run in a root of
-# their own (tests/debianroot.sh), and for 32-bit x86 where the kernel runs
+# their own (tests/ownmounts.sh), and for 32-bit x86 where the kernel runs
 # none (tools/install-packages).
 #
 #   binfmt_qemu ARCH             the name of qemu-user for ARCH
@@ -11,8 +11,6 @@
 #   binfmt_registered ARCH       whether /proc/sys/fs/binfmt_misc has
 #                                qemu-user registered for ARCH's programs,
 #                                with the flag F
-#   binfmt_run ARCH              makes the kernel run ARCH's programs in
-#                                any root, and says how
 #
 # The flag F makes the kernel open the interpreter when it is registered,
 # so that it runs the programs in any root, where the interpreter itself is
@@ -58,28 +56,6 @@ binfmt_line() {
 binfmt_registered() {
 	binfmt_file=/proc/sys/fs/binfmt_misc/qemu-$(binfmt_qemu "$1") || return
 	[ -r "$binfmt_file" ] && grep -qx enabled "$binfmt_file" && grep -q '^flags: [A-Z]*F' "$binfmt_file"
-}
-
-# The machine's binfmt_misc is changed only by an administrator: the check's
-# system, a user namespace, has one of its own since Linux 6.7, and before
-# sees the machine's registrations (tools/enterroot).
-binfmt_run() {
-	binfmt_name=qemu-$(binfmt_qemu "$1") || return
-	if binfmt_registered "$1"; then
-		echo "binfmt.sh: $1's programs run through the $binfmt_name registered already"
-		return
-	fi
-	if grep -q '^ *0 *0 *4294967295$' /proc/self/uid_map; then
-		echo "binfmt.sh: $1's programs run only where the machine registers $binfmt_name, or in the check's system (./check)" >&2
-		return 1
-	fi
-	binfmt_registration=$(binfmt_line "$1") || return
-	# Another test may register it at the same time.
-	echo "$binfmt_registration" 2>/dev/null >/proc/sys/fs/binfmt_misc/register || binfmt_registered "$1" || {
-		echo "binfmt.sh: $(binfmt_missing "$1")" >&2
-		return 1
-	}
-	echo "binfmt.sh: $1's programs run through $binfmt_name, registered in this namespace's binfmt_misc"
 }
 
 # binfmt_list ARCH...: the architectures as a sentence names them.
