@@ -5,10 +5,9 @@
 # include, hooks that install and run the program): a root of this
 # machine's architecture, or of ARCH.  It comes from the Debian archive
 # that apt on this machine uses, with its settings for reaching it, and
-# runs as root (asroot.sh).  A root of another architecture is made as the
-# root of user, mount and PID namespaces of its own (tools/userns.sh), where
-# qemu-user is registered for the architecture's programs in a binfmt_misc
-# of their own (Linux 6.7 and later): nothing of this machine's is changed.
+# runs as root (asroot.sh).  The programs of a root of another
+# architecture run through qemu-user, in namespaces of its own
+# (ownmounts.sh).
 # Usage: debianroot.sh [--release CODENAME] [--arch ARCH] FILE [OPTION...]
 set -eu
 here=$(. /etc/os-release && echo "$VERSION_CODENAME")
@@ -31,52 +30,19 @@ fail() {
 command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (tools/install-packages installs it)"
 
 if [ "$arch" != "$native" ]; then
-	if [ -z "${DEBIANROOT_INSIDE:-}" ]; then
-		DEBIANROOT_INSIDE=yes
-		export DEBIANROOT_INSIDE
-		# A chrooted process may make no user namespace, and in a
-		# chroot inside a user namespace it needs none: it is the root
-		# of that namespace already, whose binfmt_misc is its own.
-		if ! unshare --user true 2>/dev/null; then
-			! grep -q '^ *0 *0 *4294967295$' /proc/self/uid_map ||
-				fail "no user namespace can be made here, for a binfmt_misc of the test's own"
-			propagation=private
-			mountpoint -q / || propagation=unchanged
-			exec unshare --mount --pid --fork --kill-child --propagation $propagation \
-				sh "$0" --release "$codename" --arch "$arch" "$file" "$@"
-		fi
-		# shellcheck source=tools/userns.sh
-		. "$(dirname "$0")/../tools/userns.sh"
-		status=0
-		namespaced sh "$0" --release "$codename" --arch "$arch" "$file" "$@" || status=$?
-		exit "$status"
-	fi
-	# The ELF header's first 20 bytes of the architecture's programs, and
-	# the bytes that count.
-	case $arch in
-	armhf | armel)
-		qemu=arm magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00' ;;
-	arm64)
-		qemu=aarch64 magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' ;;
-	riscv64)
-		qemu=riscv64 magic='\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xf3\x00' ;;
-	*) fail "debianroot.sh does not know how to run $arch's programs" ;;
-	esac
-	mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-	command -v "qemu-$qemu" >/dev/null || fail "qemu-$qemu is missing (tools/install-packages installs it)"
-	# mmdebstrap looks for the registration where it always is.
-	binfmt=/proc/sys/fs/binfmt_misc
-	mount -t proc proc /proc
-	mount -t binfmt_misc binfmt_misc $binfmt
-	[ -e "$binfmt/qemu-$qemu" ] ||
-		printf '%s\n' ":qemu-$qemu:M::$magic:$mask:$(command -v "qemu-$qemu"):F" >"$binfmt/register"
+	# ownmounts.sh runs the script again with these arguments.
+	set -- --release "$codename" --arch "$arch" "$file" "$@"
+	scratch_name=debianroot ownmounts_arch=$arch
+	# shellcheck source=tests/ownmounts.sh
+	. "$(dirname "$0")/ownmounts.sh"
+	shift 5
 	# The root's own dpkg under qemu-user would take most of the making:
 	# the essential packages, which mmdebstrap installs with it in the
 	# root, are installed into the root by this system's dpkg, natively,
 	# which still runs their maintainer scripts in the root.  A test's own
 	# commands in the root run the root's programs.
-	bin=$(mktemp -d)
-	trap 'rm -rf "$bin"' EXIT
+	bin=$scratch/bin
+	mkdir "$bin"
 	cat >"$bin/chroot" <<'CHROOT'
 #!/bin/sh
 root=$1

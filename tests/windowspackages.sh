@@ -135,9 +135,11 @@ run() {
 	printf '@%s\r\n' "$1" >"$scratch/run.bat"
 	wine cmd /c "$(windowspath "$scratch/run.bat")" || fail "$1 failed"
 }
-# The uninstaller goes on in a copy of itself after it has returned.
+# The uninstaller goes on in a copy of itself after it has returned: on a
+# loaded machine, Wine's copy can take minutes, which only a hung one
+# outlasts.
 gone() {
-	for _ in $(seq 60); do
+	for _ in $(seq 300); do
 		[ -e "$1" ] || return 0
 		sleep 1
 	done

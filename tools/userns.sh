@@ -23,7 +23,8 @@ mapusers() {
 		identity "$mapusers_count" /proc/self/gid_map >"/proc/$1/gid_map"
 	else
 		newuidmap "$1" 0 "$(id -u)" 1 1 "$(subordinate /etc/subuid "$(id -un)" "$(id -u)" "$mapusers_count")" $((mapusers_count - 1))
-		newgidmap "$1" 0 "$(id -g)" 1 1 "$(subordinate /etc/subgid "$(id -gn)" "$(id -g)" "$mapusers_count")" $((mapusers_count - 1))
+		# /etc/subgid, as newgidmap reads it, gives a user's groups.
+		newgidmap "$1" 0 "$(id -g)" 1 1 "$(subordinate /etc/subgid "$(id -un)" "$(id -u)" "$mapusers_count")" $((mapusers_count - 1))
 	fi
 	echo >"$2"
 }
@@ -38,12 +39,17 @@ identity() {
 }
 
 # subordinate FILE NAME ID COUNT: the first of the subordinate ids that FILE
-# gives NAME (or ID) in a range of at least COUNT - 1.
+# gives NAME (or ID) in a range of at least COUNT - 1.  Where it gives none,
+# it says how to add a range that no one has.
 subordinate() {
 	awk -F: -v name="$2" -v id="$3" -v need=$(($4 - 1)) '
 		($1 == name || $1 == id) && $3 >= need { print $2; found = 1; exit }
 		END { if (!found) exit 1 }' "$1" 2>/dev/null || {
-		echo "$1 gives $2 no range of $(($4 - 1)) subordinate ids (usermod --add-subuids, --add-subgids)" >&2
+		subordinate_free=$(cat /etc/subuid /etc/subgid 2>/dev/null |
+			awk -F: 'BEGIN { end = 100000 } $2 + $3 > end { end = $2 + $3 } END { print end }')
+		subordinate_range=$subordinate_free-$((subordinate_free + $4 - 1))
+		echo "$1 gives $2 no range of $(($4 - 1)) subordinate ids:" \
+			"sudo usermod --add-subuids $subordinate_range --add-subgids $subordinate_range $2" >&2
 		return 1
 	}
 }
@@ -52,16 +58,21 @@ subordinate() {
 # namespaces (mapped as above, with $namespaced_count users if set) and
 # returns its status.  Interrupted, it ends every process in them: unshare
 # ignores SIGTERM while it waits, so its child, the first process of the PID
-# namespace, is killed, and that ends the others.
+# namespace, is killed, and that ends the others.  Its traps stay when it
+# returns, and then only exit, as a caller's own would, so that the
+# caller's EXIT trap still runs.
 namespaced() {
 	namespaced_fifo=$(mktemp -u "${TMPDIR:-/tmp}/userns.XXXXXX")
 	mkfifo "$namespaced_fifo"
 	# The command keeps this standard input, which the shell would replace
-	# with /dev/null for a command it runs in the background.
+	# with /dev/null for a command it runs in the background.  The shell
+	# starts before its user is mapped, and so without the capabilities of
+	# the namespace's root: env, started after, has them, so that root
+	# reaches COMMAND in another user's private home.
 	exec 3<&0
 	# shellcheck disable=SC2016 # the inner shell's own $0 and $@
 	unshare --user --mount --pid --fork --kill-child --propagation private \
-		sh -c 'read -r _ <"$0" && exec "$@"' "$namespaced_fifo" "$@" <&3 3<&- &
+		sh -c 'read -r _ <"$0" && exec env "$@"' "$namespaced_fifo" "$@" <&3 3<&- &
 	namespaced_pid=$!
 	exec 3<&-
 	trap 'namespaced_end; exit 130' INT
@@ -69,11 +80,12 @@ namespaced() {
 	namespaced_status=0
 	mapusers "$namespaced_pid" "$namespaced_fifo" "${namespaced_count:-65536}" || namespaced_end
 	wait "$namespaced_pid" || namespaced_status=$?
-	trap - INT TERM HUP
+	namespaced_pid=
 	rm -f "$namespaced_fifo"
 	return "$namespaced_status"
 }
 namespaced_end() {
+	[ -n "$namespaced_pid" ] || return 0
 	# shellcheck disable=SC2013 # the files hold process ids apart by spaces
 	for namespaced_child in $(cat /proc/"$namespaced_pid"/task/*/children 2>/dev/null); do
 		kill -KILL "$namespaced_child" 2>/dev/null || true
