@@ -14,24 +14,19 @@
 # Usage: apt.sh PROJECT DIST VERSION ROOT
 set -eu
 project=$1 dist=$2 version=$3 tarball=$4
-fail() {
-	echo "$*" >&2
-	exit 1
-}
-# The mounts and the web server end with namespaces of the test's own.
-scratch_name=apt
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/ownmounts.sh
-. "$harness/ownmounts.sh"
-# shellcheck source=harness/unpackroot.sh
-. "$harness/unpackroot.sh"
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+# shellcheck source=harness/roots.sh
+. "$harness/roots.sh"
+# The web server ends with namespaces of the test's own.
+own_namespaces -- "$@"
 root=$scratch/root www=$scratch/www
 mkdir "$www"
 
 # The root, Debian 12 to be upgraded to 13 at the end, without the sources
 # of the archive it was made from.
-trap 'unmountroot "$root"' EXIT
-unpackroot "$tarball" "$root" 12
+root_unpack "$tarball" 12
 mv "$root/etc/apt/sources.list" "$scratch/archive.list"
 rm -f "$root/etc/apt/sources.list.d"/*
 installed() {
@@ -175,7 +170,7 @@ inroot "rm -rf /var/lib/apt/lists/* && apt-get update && apt-get install -y chec
 	{ cat "$scratch/log" >&2; fail "apt cannot install checkout from the repository on Debian 12"; }
 grep -q ' bookworm ' "$root/etc/apt/sources.list" ||
 	fail "the root's archive is not Debian 12's: $(cat "$root/etc/apt/sources.list")"
-inroot "sed -i 's/ bookworm / trixie /' /etc/apt/sources.list && apt-get update &&
+inroot "sed -i 's/bookworm/trixie/g' /etc/apt/sources.list && apt-get update &&
 	apt-get upgrade -y --without-new-pkgs && apt-get full-upgrade -y" >"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "the upgrade to Debian 13 fails"; }
 grep -qx 'VERSION_ID="13"' "$root/etc/os-release" || fail "the upgrade did not bring Debian 13"

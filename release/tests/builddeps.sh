@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Debian source package rebuilt as the packaging guide says on a
 # machine that has nothing installed for it: in a minimal Debian root of
-# this machine's release (debianroot.sh), the guide's `apt build-dep` of the
+# this machine's release (harness/debianroot), the guide's `apt build-dep` of the
 # .dsc must install all that the build needs, and the guide's commands must
 # then build the .deb with the same files as the release's, its tests run
 # and passed.  A build dependency that the source package does not declare
@@ -14,12 +14,10 @@ project=$1 dist=$2 version=$3
 arch=$(dpkg --print-architecture)
 deb=checkout_${version}_$arch.deb
 guide=$project/docs/packaging.md
-scratch=$(mktemp -d /var/tmp/builddeps.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-	echo "$*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+make_scratch
 
 line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$guide" | head -n 1)
 [ "$line" = "sudo apt build-dep ./checkout_$version.dsc" ] ||
@@ -34,7 +32,7 @@ mkdir "$scratch/build"
 	python3 "$project/tests/markdown.py" block "$guide" "Rebuilding the Debian package"
 } >"$scratch/build/rebuild"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/build/"
-if ! sh "$(dirname "$0")/../../harness/debianroot.sh" "$scratch/root" \
+if ! sh "$harness/debianroot" --quick "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$scratch/root" \
 	--customize-hook="echo 'APT::Get::Assume-Yes \"true\";' >\"\$1/etc/apt/apt.conf.d/90yes\"" \
 	--customize-hook="copy-in $scratch/build /root" \
 	--customize-hook="chroot \"\$1\" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive sh -e /root/build/rebuild" \

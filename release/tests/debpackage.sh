@@ -15,12 +15,10 @@
 set -eu
 arch=$1 dist=$2 version=$3 project=$4 transcripts=$5 installed=$6
 readme=$project/README.md
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-	echo "$arch: $*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness test_name="$arch"
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+make_scratch
 
 # Per architecture: GNU triplet, qemu-user's name, readelf's machine,
 # class, data, and the loader's path.

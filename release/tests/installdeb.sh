@@ -1,33 +1,24 @@
 #!/bin/sh
 # A machine of the architecture ARCH on Debian RELEASE (12 or 13), as it
 # gets its .deb: a copy of ROOT, a tarball of a minimal root of that
-# release and architecture (debianroot.sh), where `apt install
+# release and architecture (harness/debianroot), where `apt install
 # ./checkout_VERSION_ARCH.deb` installs the package with its dependencies
 # from the archive, and the installed checkout runs a session.  It runs as
 # root (superuser.sh).
 # Usage: installdeb.sh RELEASE ARCH DIST VERSION ROOT
 set -eu
 release=$1 arch=$2 dist=$3 version=$4 tarball=$5
-fail() {
-	echo "Debian $release $arch: $*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness test_name="Debian $release $arch"
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+# shellcheck source=harness/roots.sh
+. "$harness/roots.sh"
 deb=checkout_${version}_$arch.deb
 [ -f "$dist/$deb" ] || fail "there is no $dist/$deb"
-# The mounts end with namespaces of the test's own, where the kernel runs
-# the root's programs.
-scratch_name=installdeb
-[ "$arch" = "$(dpkg --print-architecture)" ] || ownmounts_arch=$arch
-harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/ownmounts.sh
-. "$harness/ownmounts.sh"
-# shellcheck source=harness/unpackroot.sh
-. "$harness/unpackroot.sh"
+[ "$arch" = "$(dpkg --print-architecture)" ] || own_namespaces --arch "$arch" -- "$@"
+make_scratch
 root=$scratch/root
-trap 'unmountroot "$root"' EXIT
-unpackroot "$tarball" "$root" "$release"
-[ "$(inroot 'dpkg --print-architecture')" = "$arch" ] ||
-	fail "the root is not of $arch: $(inroot 'dpkg --print-architecture')"
+root_unpack "$tarball" "$release" "$arch"
 cp "$dist/$deb" "$root/root/"
 inroot "apt-get install -y ./$deb" >"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "apt does not install $deb"; }

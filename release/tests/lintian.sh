@@ -6,14 +6,17 @@
 set -eu
 dist=$1 version=$2
 shift 2
-command -v lintian >/dev/null || { echo "lintian is missing (harness/install-packages installs it)" >&2; exit 1; }
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+command -v lintian >/dev/null || fail "lintian is missing (harness/install-packages installs it)"
 for arch; do
 	set -- "$@" "$dist/checkout_${version}_$arch.changes"
 	shift
 done
 for changes in "$@"; do
-	[ -f "$changes" ] || { echo "there is no $changes" >&2; exit 1; }
+	[ -f "$changes" ] || fail "there is no $changes"
 done
-grep -q '^Architecture: source ' "$1" || { echo "$1 does not name the source package" >&2; exit 1; }
+grep -q '^Architecture: source ' "$1" || fail "$1 does not name the source package"
 lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$@" ||
-	{ echo "lintian found the above in the Debian packages" >&2; exit 1; }
+	fail "lintian found the above in the Debian packages"

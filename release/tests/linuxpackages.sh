@@ -9,12 +9,10 @@
 # Usage: linuxpackages.sh DEB TRANSCRIPT_TEST LOCALES
 set -eu
 deb=$1 transcripts=$2 locales=$3
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-	echo "$*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+make_scratch
 
 dpkg-deb -x "$deb" "$scratch/deb"
 icons=usr/share/icons/hicolor

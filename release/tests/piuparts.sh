@@ -1,6 +1,6 @@
 #!/bin/sh
 # Debian's piuparts on the .deb of this machine's architecture, in a root
-# of Debian RELEASE (the tarball ROOT, made by debianroot.sh): installed
+# of Debian RELEASE (the tarball ROOT, made by harness/debianroot): installed
 # and purged, it must leave the root as it found it; and the release
 # before, installed from its apt repository (the folder PREVIOUS, made by
 # previous.sh), must upgrade to it and purge as cleanly.  It runs as root
@@ -8,20 +8,13 @@
 # Usage: piuparts.sh RELEASE DIST VERSION ROOT PREVIOUS
 set -eu
 release=$1 dist=$2 version=$3 tarball=$4 previous=$5
-fail() {
-	echo "piuparts on Debian $release: $*" >&2
-	exit 1
-}
-case $release in
-12) codename=bookworm ;;
-13) codename=trixie ;;
-*) fail "is no release that this test knows" ;;
-esac
+harness=$(dirname "$0")/../../harness test_name="piuparts on Debian $release"
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+# shellcheck source=harness/roots.sh
+. "$harness/roots.sh"
 # piuparts's mounts end with namespaces of the test's own.
-scratch_name=piuparts
-harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/ownmounts.sh
-. "$harness/ownmounts.sh"
+own_namespaces -- "$@"
 root=$scratch/root
 command -v piuparts >/dev/null || fail "piuparts is missing (harness/install-packages installs it)"
 deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
@@ -32,7 +25,7 @@ deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
 # binds this system's /dev over the root's own; but /dev's devices may be
 # mounts themselves (as in the check's own system), which a bind leaves
 # out: its mount binds /dev with them, and its umount takes them down.
-mkdir "$root" "$scratch/bin"
+mkdir "$scratch/bin"
 cat >"$scratch/bin/mount" <<'MOUNT'
 #!/bin/sh
 [ "$1 $2 $3" != "-o bind /dev" ] || exec /bin/mount --rbind /dev "$4"
@@ -46,9 +39,8 @@ esac
 exec /bin/umount "$@"
 UMOUNT
 chmod +x "$scratch/bin/mount" "$scratch/bin/umount"
-tar -x -f "$tarball" -C "$root" --exclude='./dev/*'
-grep -qx "VERSION_ID=\"$release\"" "$root/etc/os-release" ||
-	fail "the root is not Debian $release: $(cat "$root/etc/os-release")"
+root_unpack "$tarball" "$release"
+codename=$(sed -n 's/^VERSION_CODENAME=//p' "$root/etc/os-release")
 ln -s pts/ptmx "$root/dev/ptmx"
 # The repository as a shop's machine has it, here a folder that piuparts
 # binds into the root at the same place.

@@ -6,10 +6,9 @@
 # Usage: previous.sh PROJECT COMMIT VERSION OUT
 set -eu
 project=$1 commit=$2 version=$3 out=$4
-fail() {
-	echo "$*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
 rm -rf "$out"
 mkdir -p "$out/source"
 git -C "$project" archive "$commit" | tar -x -C "$out/source"

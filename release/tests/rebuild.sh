@@ -8,12 +8,10 @@
 # Usage: rebuild.sh PROJECT DIST VERSION
 set -eu
 project=$1 dist=$2 version=$3
-scratch=$(mktemp -d /var/tmp/rebuild.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-	echo "$*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+make_scratch
 
 changes=$dist/checkout_${version}_amd64.changes
 sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]*\) [0-9]* \(.*\)/\1  \2/p' "$changes" >"$scratch/sums"

@@ -15,10 +15,9 @@
 # Usage: reproducible.sh PROJECT DIST LOCALES DISORDER
 set -eu
 project=$1 dist=$2 locales=$3 disorder=$4
-fail() {
-	echo "$*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
 [ "$(LOCPATH=$locales LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
 	fail "the locale de_DE.UTF-8 is not in $locales: build the tests (its target locales) first"
 other=4321
@@ -27,7 +26,8 @@ if getent passwd $other >/dev/null || getent group $other >/dev/null; then
 fi
 
 memory=$(mktemp -d /dev/shm/reproducible.XXXXXX)
-trap 'rm -rf "$memory"' EXIT
+# shellcheck disable=SC2016 # the folder when the test exits
+at_exit 'rm -rf "$memory"'
 b=$memory/a/longer/path/checkout
 git clone -q "$project" "$b"
 mkdir "$memory/home"

@@ -9,12 +9,10 @@
 # Usage: signed.sh PROJECT
 set -eu
 project=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-	echo "$*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+make_scratch
 git clone -q "$project" "$scratch/checkout"
 
 GNUPGHOME=$scratch/gnupg

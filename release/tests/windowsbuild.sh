@@ -7,12 +7,10 @@
 set -eu
 project=$1
 guide=$project/docs/packaging.md
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-	echo "windowsbuild.sh: $*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+make_scratch
 python3 "$project/tests/markdown.py" block "$guide" "The Windows programs" >"$scratch/x86_64"
 grep -q 'release-windows-x86_64' "$scratch/x86_64" ||
 	fail "the guide's command builds no release-windows-x86_64: $(cat "$scratch/x86_64")"

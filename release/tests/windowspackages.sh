@@ -21,12 +21,10 @@
 set -eu
 zip=$1 installer=$2 msi=$3 programfiles=$4 view=$5 transcripts=$6 unelevatedexe=$7
 here=$(cd "$(dirname "$0")" && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-	printf '%s\n' "$*" >&2
-	exit 1
-}
+harness=$(dirname "$0")/../../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+make_scratch
 for tool in wrestool icotool msiinfo wixl faketime python3; do
 	command -v $tool >/dev/null || fail "$tool is missing (run harness/install-packages)"
 done
