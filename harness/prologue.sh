@@ -10,10 +10,10 @@
 #                      /var/tmp, which goes when the script exits
 #   own_namespaces [--arch ARCH] -- ARG...
 #                      runs the script again, with ARG..., as the first
-#                      process of mount and PID namespaces of its own, and
-#                      exits with its status; in there it returns, with the
-#                      same $scratch, which goes once the namespaces and
-#                      their mounts are gone
+#                      process of mount and PID namespaces of its own, with
+#                      a /proc of their own, and exits with its status; in
+#                      there it returns, with the same $scratch, which goes
+#                      once the namespaces and their mounts are gone
 #
 # A script that runs the programs of another architecture ARCH gets a user
 # namespace too, where qemu-user is registered for them in a binfmt_misc of
@@ -81,13 +81,16 @@ own_namespaces() {
 		exit "$prologue_status"
 	fi
 	make_scratch
-	if [ -n "$prologue_qemu" ]; then
-		mount -t proc proc /proc
-		mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
-			fail "$(binfmt_missing "$prologue_arch")"
-		binfmt_line "$prologue_arch" >/proc/sys/fs/binfmt_misc/register
-		echo "$test_name: $prologue_arch's programs run through qemu-$(binfmt_qemu "$prologue_arch"), registered in a binfmt_misc of the test's own"
-	elif [ -n "$prologue_arch" ]; then
+	# The PID namespace's own /proc, but where it would hide the machine's
+	# registration, which mmdebstrap looks for there.
+	if [ -n "$prologue_arch" ] && [ -z "$prologue_qemu" ]; then
 		echo "$test_name: $prologue_arch's programs run through the qemu-$(binfmt_qemu "$prologue_arch") that the machine registers"
+		return
 	fi
+	mount -t proc proc /proc
+	[ -n "$prologue_qemu" ] || return 0
+	mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc 2>/dev/null ||
+		fail "$(binfmt_missing "$prologue_arch")"
+	binfmt_line "$prologue_arch" >/proc/sys/fs/binfmt_misc/register
+	echo "$test_name: $prologue_arch's programs run through qemu-$(binfmt_qemu "$prologue_arch"), registered in a binfmt_misc of the test's own"
 }

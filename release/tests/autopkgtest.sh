@@ -17,7 +17,7 @@ harness=$(dirname "$0")/../../harness test_name="autopkgtest on Debian $release"
 # root's, in a mount namespace of the test's own: the ids that the test's
 # user namespace has, but for root itself.
 own_namespaces -- "$@"
-ids=$(awk '$1 == 0 { print $3 > 65536 ? 65536 : $3 }' /proc/self/uid_map)
+ids=$(awk '$1 == 0 { print ($3 > 65536 ? 65536 : $3) }' /proc/self/uid_map)
 echo "root:1:$((ids - 1))" >"$scratch/subids"
 for file in /etc/subuid /etc/subgid; do
 	[ -e "$file" ] || fail "there is no $file to bind the test's own over"
