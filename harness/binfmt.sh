@@ -1,8 +1,8 @@
 # shellcheck shell=sh
 # Sourced: how the kernel runs another processor's programs through
 # qemu-user, for the Debian architectures whose programs run in a root of
-# their own (harness/ownmounts.sh), and for 32-bit x86 where the kernel runs
-# none (harness/install-packages).
+# their own (own_namespaces, in prologue.sh), and for 32-bit x86 where the
+# kernel runs none (harness/install-packages).
 #
 #   binfmt_qemu ARCH             the name of qemu-user for ARCH
 #   binfmt_line ARCH             the line that registers this system's
