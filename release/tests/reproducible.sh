@@ -11,7 +11,9 @@
 # dist/ folders, the apt repository's too, must be the same, but the
 # records of each build: the .buildinfo, which says when it ran, the
 # .changes that lists it, and their lines in SHA256SUMS, which must be the
-# same without those lines.  SHA256SUMS must match the files.  It runs as root (superuser.sh), to build as another user.
+# same without those lines; where a file differs, diffoscope says how.
+# SHA256SUMS must match the files.  It runs as root (superuser.sh), to build
+# as another user.
 # Usage: reproducible.sh PROJECT DIST LOCALES DISORDER
 set -eu
 project=$1 dist=$2 locales=$3 disorder=$4
@@ -81,7 +83,11 @@ for name in $files; do
 		[ "$(record "$dist/$name")" = "$(record "$b/dist/$name")" ] ;;
 	*)
 		cmp -s "$dist/$name" "$b/dist/$name" ;;
-	esac || { echo "$name differs between the two builds" >&2; status=1; }
+	esac || {
+		echo "$name differs between the two builds:" >&2
+		diffoscope --no-progress --max-report-size 200000 --text - "$dist/$name" "$b/dist/$name" >&2 || true
+		status=1
+	}
 done
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || status=1
 [ "$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS ! -name apt -printf '%f\n' | sort)" = \

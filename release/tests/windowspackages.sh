@@ -60,9 +60,10 @@ same() {
 	fail "$1 is not as expected (- expected, + actual)"
 }
 
-# The version information: both numbers the version's, and its strings.
+# The version information, as Windows reads it: both numbers the version's,
+# and its strings.
 versioninfo() {
-	wrestool -x --raw -t 16 "$1" | python3 "$here/versioninfo.py" |
+	python3 "$here/peinfo.py" "$1" |
 		grep -E '^(FILEVERSION|PRODUCTVERSION|ProductName|ProductVersion|FileVersion|CompanyName)[ =]'
 }
 hasversion() {
@@ -75,7 +76,7 @@ ProductVersion=$version" "$(versioninfo "$1")"
 }
 # The execution level that the manifest asks Windows for.
 level() {
-	wrestool -x --raw -t 24 "$1" | sed -n 's/.*requestedExecutionLevel level="\([^"]*\)".*/\1/p'
+	python3 "$here/peinfo.py" "$1" | sed -n 's/^LEVEL //p'
 }
 asinvoker() {
 	same "the execution level of $1" asInvoker "$(level "$1")"
@@ -102,9 +103,9 @@ hardened() {
 	! printf '%s\n' "$headers" | grep -qi 'DLL Name: lib' || fail "$1 needs a DLL that Windows does not have"
 	LC_ALL=C grep -q 'stack smashing detected' "$1" || fail "$1 has no stack canaries"
 	hasversion "$1"
-	wrestool -x -t 14 "$1" >"$scratch/icon.ico" 2>/dev/null || fail "$1 has no icon"
 	same "the sizes of the icon of $1" "16 20 24 32 40 48 64 256" \
-		"$(icotool -l "$scratch/icon.ico" | sed 's/.*--width=\([0-9]*\).*/\1/' | tr '\n' ' ' | sed 's/ $//')"
+		"$(python3 "$here/peinfo.py" "$1" | sed -n 's/^ICON //p')"
+	wrestool -x -t 14 "$1" >"$scratch/icon.ico" 2>/dev/null || fail "$1 has no icon"
 	asinvoker "$1"
 }
 stamp() {
