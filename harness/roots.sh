@@ -7,6 +7,10 @@
 #   root_unpack TARBALL RELEASE [ARCH]
 #                  unpacks it into $root, a new folder, which must then be
 #                  Debian RELEASE (and of ARCH, by default this machine's)
+#   testbed_ids    gives root, in the test's own mount namespace
+#                  (own_namespaces), the subordinate ids that autopkgtest's
+#                  unshare testbed maps its users from: those that the
+#                  test's user namespace has, but for root's own
 #   inroot COMMAND runs the shell command in $root, as its superuser, in
 #                  its home, with nothing of the test's environment, the root
 #                  entered as the check's own system is (enterroot), in
@@ -28,4 +32,12 @@ root_unpack() {
 inroot() {
 	unshare --mount --pid --fork --kill-child --propagation private \
 		"$harness/enterroot" "$root" -- DEBIAN_FRONTEND=noninteractive sh -ec "cd; $1" </dev/null
+}
+testbed_ids() {
+	roots_ids=$(awk '$1 == 0 { print ($3 > 65536 ? 65536 : $3) }' /proc/self/uid_map)
+	echo "root:1:$((roots_ids - 1))" >"$scratch/subids"
+	for roots_file in /etc/subuid /etc/subgid; do
+		[ -e "$roots_file" ] || fail "there is no $roots_file to bind the test's own over"
+		mount --bind "$scratch/subids" "$roots_file"
+	done
 }

@@ -13,16 +13,8 @@ harness=$(dirname "$0")/../../harness test_name="autopkgtest on Debian $release"
 . "$harness/prologue.sh"
 # shellcheck source=harness/roots.sh
 . "$harness/roots.sh"
-# The testbed's users are mapped from the subordinate ids of the test's,
-# root's, in a mount namespace of the test's own: the ids that the test's
-# user namespace has, but for root itself.
 own_namespaces -- "$@"
-ids=$(awk '$1 == 0 { print ($3 > 65536 ? 65536 : $3) }' /proc/self/uid_map)
-echo "root:1:$((ids - 1))" >"$scratch/subids"
-for file in /etc/subuid /etc/subgid; do
-	[ -e "$file" ] || fail "there is no $file to bind the test's own over"
-	mount --bind "$scratch/subids" "$file"
-done
+testbed_ids
 command -v autopkgtest >/dev/null || fail "autopkgtest is missing (harness/install-packages installs it)"
 dsc=$dist/checkout_$version.dsc
 deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
