@@ -4,16 +4,20 @@
 # against the built .deb of this machine's architecture, in autopkgtest's
 # own unshare testbed made from ROOT, a tarball of Debian RELEASE
 # (harness/debianroot), which gets each test's dependencies from the
-# archive.  Every test must pass.  It runs as root (superuser.sh).
-# Usage: autopkgtest.sh RELEASE DIST VERSION ROOT
+# archive.  Every test must pass.  With --faults, each must fail instead
+# on a .deb broken the way that the test is there to catch, as a table of
+# cases says.  It runs as root (superuser.sh).
+# Usage: autopkgtest.sh [--faults] RELEASE DIST VERSION ROOT
 set -eu
+faults=
+[ "$1" != --faults ] || { faults=yes; shift; }
 release=$1 dist=$2 version=$3 tarball=$4
 harness=$(dirname "$0")/../../harness test_name="autopkgtest on Debian $release"
 # shellcheck source=harness/prologue.sh
 . "$harness/prologue.sh"
 # shellcheck source=harness/roots.sh
 . "$harness/roots.sh"
-own_namespaces -- "$@"
+own_namespaces -- ${faults:+--faults} "$@"
 testbed_ids
 command -v autopkgtest >/dev/null || fail "autopkgtest is missing (harness/install-packages installs it)"
 dsc=$dist/checkout_$version.dsc
@@ -22,6 +26,51 @@ for file in "$dsc" "$deb"; do
 	[ -f "$file" ] || fail "there is no $file"
 done
 root_release "$tarball" "$release"
+
+# break HOW: the package, unpacked in $scratch/deb, broken as HOW says.
+break_it() {
+	case $1 in
+	total)
+		mv "$scratch/deb/usr/bin/checkout" "$scratch/deb/usr/bin/checkout.real"
+		printf '#!/bin/sh\n/usr/bin/checkout.real "$@" | sed s/53.973/53.97/\n' >"$scratch/deb/usr/bin/checkout"
+		chmod 755 "$scratch/deb/usr/bin/checkout" ;;
+	section)
+		mkdir "$scratch/deb/usr/share/man/man8"
+		mv "$scratch/deb/usr/share/man/man1/checkout.1.gz" "$scratch/deb/usr/share/man/man8/checkout.8.gz" ;;
+	noterminal) sed -i 's/^Terminal=true$/Terminal=false/' "$scratch/deb/usr/share/applications/checkout.desktop" ;;
+	command) sed -i 's/^Exec=.*/Exec=checkout-gone/' "$scratch/deb/usr/share/applications/checkout.desktop" ;;
+	invalid) sed -i '/^Type=/d' "$scratch/deb/usr/share/applications/checkout.desktop" ;;
+	esac
+}
+# faulty: each test, run on a .deb broken as its row says, must fail.
+faulty() {
+	status=0
+	while read -r test how; do
+		rm -rf "$scratch/deb" "$scratch/broken.deb"
+		dpkg-deb -R "$deb" "$scratch/deb"
+		break_it "$how"
+		dpkg-deb --root-owner-group -b "$scratch/deb" "$scratch/broken.deb" >/dev/null
+		ran=0
+		autopkgtest --apt-upgrade --test-name="$test" "$dsc" "$scratch/broken.deb" -- \
+			unshare --tarball "$tarball" --prefix "$scratch/" >"$scratch/log" 2>&1 || ran=$?
+		if [ "$ran" -eq 0 ] || ! grep -q "^$test *FAIL" "$scratch/log"; then
+			cat "$scratch/log" >&2
+			echo "$test_name: $test did not fail on a package whose $how is broken" >&2
+			status=1
+		fi
+	done <<'CASES'
+session total
+manual section
+menu-entry noterminal
+menu-entry command
+menu-entry invalid
+CASES
+	return $status
+}
+if [ -n "$faults" ]; then
+	faulty
+	exit
+fi
 
 # As Debian's CI, it brings the testbed up to date with the archive first.
 status=0
