@@ -2,10 +2,10 @@
 # The .deb of one architecture as a user's machine of that architecture
 # gets it: it is in the apt repository's index of its architecture and in
 # SHA256SUMS; its program is that architecture's, at the loader of its C
-# library, hardened as the packaging guide says, and runs the transcript
-# table under qemu-user against that architecture's own libraries
-# (installed beside this machine's, or the cross compiler's copies where
-# Debian 12 has none here); and its Depends
+# library, hardened as the architecture's row of cmake/targets.tsv says,
+# and runs the transcript table under qemu-user against that
+# architecture's own libraries (installed beside this machine's, or the
+# cross compiler's copies where Debian 12 has none here); and its Depends
 # names the user's C and C++ libraries, without an architecture or a cross
 # package, at the versions that the program's symbols need, the C library's
 # at the minimum that the README gives.  The README's table says on which
@@ -20,27 +20,26 @@ harness=$(dirname "$0")/../../harness test_name="$arch"
 . "$harness/prologue.sh"
 make_scratch
 
-# Per architecture: GNU triplet, qemu-user's name, readelf's machine,
-# class, data, and the loader's path.
-while read -r a triplet qemu machine class data loader; do
-	[ "$a" != "$arch" ] || break
-done <<'TABLE'
-amd64 x86_64-linux-gnu x86_64 X86-64 ELF64 little /lib64/ld-linux-x86-64.so.2
-arm64 aarch64-linux-gnu aarch64 AArch64 ELF64 little /lib/ld-linux-aarch64.so.1
-armel arm-linux-gnueabi arm ARM ELF32 little /lib/ld-linux.so.3
-armhf arm-linux-gnueabihf arm ARM ELF32 little /lib/ld-linux-armhf.so.3
-i386 i686-linux-gnu i386 80386 ELF32 little /lib/ld-linux.so.2
-mips64el mips64el-linux-gnuabi64 mips64el MIPS ELF64 little /lib64/ld.so.1
-ppc64el powerpc64le-linux-gnu ppc64le PowerPC64 ELF64 little /lib64/ld64.so.2
-riscv64 riscv64-linux-gnu riscv64 RISC-V ELF64 little /lib/ld-linux-riscv64-lp64d.so.1
-s390x s390x-linux-gnu s390x S/390 ELF64 big /lib/ld64.so.1
-TABLE
-[ "$a" = "$arch" ] || fail "is no architecture that the packages are made for"
+# The architecture's row of the targets.
+targets_project=$project
+# shellcheck source=harness/targets.sh
+. "$project/harness/targets.sh"
+target=$(targets target system=Linux arch="$arch") ||
+	fail "is no architecture that the packages are made for"
+fact() {
+	targets "$1" target="$target"
+}
+triplet=$(fact triplet)
+qemu=$(fact qemu)
+machine=$(fact machine)
+class=$(fact class)
+data=$(fact endian)
+loader=$(fact loader)
+clash=$(fact clash)
+nxstack=$(fact nxstack)
 
-# The rows of the README's table of machines and of the packaging guide's
-# table of the tarballs, their cells apart by tabs.
+# The rows of the README's table of machines, their cells apart by tabs.
 machines=$(python3 "$project/tests/markdown.py" table "$readme" machine) || exit 1
-tarballs=$(python3 "$project/tests/markdown.py" table "$project/docs/packaging.md" tarball) || exit 1
 tab=$(printf '\t')
 
 deb=checkout_${version}_$arch.deb
@@ -73,19 +72,14 @@ interpreter=$(readelf -lW "$program" | sed -n 's/.*Requesting program interprete
 readelf -dW "$program" | grep -q 'Flags:.*NOW.*PIE' || fail "the program has no PIE and BIND_NOW flags"
 readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO"
 readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail || fail "the program has no stack canaries"
-# Stack-clash protection and a non-executable stack as the packaging
-# guide's table of the tarballs gives them for the architecture, whose
-# toolchain is the same.
-row=$(printf '%s\n' "$tarballs" | grep -F "checkout-$version-linux-$arch.tar.gz$tab") ||
-	fail "the packaging guide's table of the tarballs has no row for $arch"
-clash=$(printf '%s\n' "$row" | cut -f 5)
-nxstack=$(printf '%s\n' "$row" | cut -f 6)
+# Stack-clash protection and a non-executable stack as the architecture's
+# row gives them, as for its tarball, whose toolchain is the same.
 has=no
 ! readelf -p .GCC.command.line "$program" | grep -q -- -fstack-clash-protection || has=yes
-[ "$has" = "$clash" ] || fail "stack-clash protection: the packaging guide says $clash, the program $has"
+[ "$has" = "$clash" ] || fail "stack-clash protection: cmake/targets.tsv says $clash, the program $has"
 has=no
 ! readelf -lW "$program" | grep -q 'GNU_STACK.* RW  ' || has=yes
-[ "$has" = "$nxstack" ] || fail "non-executable stack: the packaging guide says $nxstack, the program $has"
+[ "$has" = "$nxstack" ] || fail "non-executable stack: cmake/targets.tsv says $nxstack, the program $has"
 
 # The architecture's libraries: installed beside this machine's, where
 # qemu-user finds the loader as the program names it; or the cross

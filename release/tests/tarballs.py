@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""The Linux tarballs as a user gets them, one per architecture, against the
-packaging guide's table of them: dist/ has a tarball for each row of the
-table and no other, each listed in SHA256SUMS with its sum; its program is
-where the README says, with the manual page, the copyright, the changelog
-and the menu entry and its icon where the guide says (the manual where
-man -M finds it); the program is for the processor and ABI its name says,
-static, needing no library or loader, for the oldest kernel its row says,
-position-independent, with stack-clash protection and a non-executable
-stack as its row says, with RELRO and stack canaries; and it runs the
+"""The Linux tarballs as a user gets them, one per released Linux target of
+cmake/targets.tsv, whose rows the packaging guide's table of the tarballs
+must say too: dist/ has a tarball for each and no other, each listed in
+SHA256SUMS with its sum; its program is where the README says, with the
+manual page, the copyright, the changelog and the menu entry and its icon
+where the guide says (the manual where man -M finds it); the program is
+for the processor and ABI its name says, static, needing no library or
+loader, for the oldest kernel its row says, linked and hardened as its row
+says (position-independent or not, stack-clash protection and a
+non-executable stack), with RELRO and stack canaries; and it runs the
 transcript table with an empty environment, under qemu-user (the machine's
 own x86-64 directly).
 
@@ -24,9 +25,12 @@ import sys
 import tarfile
 import tempfile
 
-# The reader of the project's Markdown pages lives with the program's tests.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+# The reader of the project's Markdown pages lives with the program's tests,
+# that of the targets with the build.
+PROJECT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path[:0] = [os.path.join(PROJECT, "tests"), os.path.join(PROJECT, "cmake")]
 import markdown  # noqa: E402
+import targets  # noqa: E402
 
 
 Failure = markdown.Failure
@@ -38,21 +42,18 @@ INSTALLED = ("share/man/man1/checkout.1", "share/doc/checkout/copyright",
              "share/icons/hicolor/scalable/apps/checkout.svg")
 
 
-# What each of Debian's architectures is to readelf, to binutils and to
-# qemu-user: the machine in the ELF header, a flag the header must have
-# (the ARM ABIs differ in how they pass floating-point numbers), the
-# binutils prefix and the qemu-user program (none: the machine runs it).
-ARCHITECTURES = {
-    "amd64": ("Advanced Micro Devices X86-64", "", "x86_64-linux-gnu", None),
-    "arm64": ("AArch64", "", "aarch64-linux-gnu", "qemu-aarch64"),
-    "armel": ("ARM", "soft-float ABI", "arm-linux-gnueabi", "qemu-arm"),
-    "armhf": ("ARM", "hard-float ABI", "arm-linux-gnueabihf", "qemu-arm"),
-    "i386": ("Intel 80386", "", "i686-linux-gnu", "qemu-i386"),
-    "mips64el": ("MIPS R3000", "", "mips64el-linux-gnuabi64", "qemu-mips64el"),
-    "ppc64el": ("PowerPC64", "", "powerpc64le-linux-gnu", "qemu-ppc64le"),
-    "riscv64": ("RISC-V", "", "riscv64-linux-gnu", "qemu-riscv64"),
-    "s390x": ("IBM S/390", "", "s390x-linux-gnu", "qemu-s390x"),
-}
+# The released Linux targets by architecture: what each is to readelf
+# (the ARM ABIs differ in how they pass floating-point numbers, which the
+# ELF header's flags say), its binutils, qemu-user, and the tarball's link
+# and hardening.
+ARCHITECTURES = {row["arch"]: row for row in targets.rows()
+                 if row["system"] == "Linux" and row["arch"] != "-"}
+
+# What the guide's table of the tarballs says of each column of the targets.
+GUIDE = {"linked": lambda row: f"-{row['link']}",
+         "oldest kernel": lambda row: f"Linux {row['kernel']}",
+         "stack-clash protection": lambda row: row["clash"],
+         "non-executable stack": lambda row: row["nxstack"]}
 
 # Where the disassembly cannot show the canaries' check by name, with the
 # reason; the recorded compiler option stands for it there.
@@ -74,11 +75,18 @@ def table(guide, version):
     return rows
 
 
-def yes(row, column):
-    if row.get(column) not in ("yes", "no"):
-        raise Failure(f"the guide's row for {row['tarball']} says {row.get(column)!r} "
-                      f"under {column!r}: yes or no")
-    return row[column] == "yes"
+def guide_agrees(rows):
+    """The guide's table of the tarballs says what cmake/targets.tsv says."""
+    if set(rows) != set(ARCHITECTURES):
+        raise Failure(f"the guide's table of the tarballs has those for "
+                      f"{' '.join(sorted(rows))}, cmake/targets.tsv releases "
+                      f"{' '.join(sorted(ARCHITECTURES))}")
+    for arch, row in sorted(rows.items()):
+        for column, says in GUIDE.items():
+            if row.get(column) != says(ARCHITECTURES[arch]):
+                raise Failure(f"the guide's row for {row['tarball']} says {row.get(column)!r} "
+                              f"under {column!r}, cmake/targets.tsv "
+                              f"{says(ARCHITECTURES[arch])!r}")
 
 
 def tool(name):
@@ -105,8 +113,10 @@ def sums(dist):
     return listed
 
 
-def check(arch, row, dist, version, transcripts, scratch):
-    machine, flag, binutils, qemu = ARCHITECTURES[arch]
+def check(arch, dist, version, transcripts, scratch):
+    row = ARCHITECTURES[arch]
+    machine, flag, binutils = row["machine"], row["flag"], row["triplet"]
+    qemu = None if row["qemu"] == "-" else f"qemu-{row['qemu']}"
     name = f"checkout-{version}-linux-{arch}"
     folder = os.path.join(scratch, arch)
     with tarfile.open(os.path.join(dist, name + ".tar.gz")) as tgz:
@@ -129,29 +139,26 @@ def check(arch, row, dist, version, transcripts, scratch):
     header = run(readelf, "-hW", program)
     if not re.search(rf"Machine: +{re.escape(machine)}$", header, re.M):
         raise Failure(f"{name}'s program is not for {machine}:\n{header}")
-    if flag and flag not in header:
+    if flag != "-" and flag not in header:
         raise Failure(f"{name}'s program does not have the {flag}:\n{header}")
-    kernel = re.fullmatch(r"Linux (\d+\.\d+)", row["oldest kernel"])
-    if not kernel:
-        raise Failure(f"the guide's row for {name} gives no kernel as Linux X.Y")
-    if not re.search(rf"OS: Linux, ABI: {re.escape(kernel.group(1))}\.0$",
+    if not re.search(rf"OS: Linux, ABI: {re.escape(row['kernel'])}\.0$",
                      run(readelf, "-nW", program), re.M):
         raise Failure(f"{name}'s program does not say that it runs on "
-                      f"{row['oldest kernel']} and later")
+                      f"Linux {row['kernel']} and later")
     segments = run(readelf, "-lW", program)
     dynamic = run(readelf, "-dW", program)
-    link = row["linked"]
-    if link == "-static-pie":
+    link = row["link"]
+    if link == "static-pie":
         if not re.search(r"Type: +DYN", header):
             raise Failure(f"{name}'s program is not position-independent")
         if not re.search(r"Flags:.*NOW.*PIE", dynamic):
             raise Failure(f"{name}'s program has no PIE and BIND_NOW flags")
-    elif link == "-static":
+    elif link == "static":
         if not re.search(r"Type: +EXEC", header):
-            raise Failure(f"{name}'s program is not a plain static one, as the guide says")
+            raise Failure(f"{name}'s program is not a plain static one, as its row says")
     else:
-        raise Failure(f"the guide's row for {name} says it is linked {link!r}: "
-                      f"-static-pie or -static")
+        raise Failure(f"cmake/targets.tsv says that {name} is linked {link!r}: "
+                      f"static-pie or static")
     if "NEEDED" in dynamic:
         raise Failure(f"{name}'s program needs a library")
     if re.search(r"^ *INTERP ", segments, re.M):
@@ -163,16 +170,16 @@ def check(arch, row, dist, version, transcripts, scratch):
     if not stack:
         raise Failure(f"{name}'s program does not say whether its stack is executable")
     flags = "".join(stack.group(1).split()[5:-1])
-    if ("E" not in flags) != yes(row, "non-executable stack"):
+    if ("E" not in flags) != (row["nxstack"] == "yes"):
         raise Failure(f"{name}'s program's stack is {flags}, "
-                      f"which the guide's table does not say")
+                      f"which its row does not say")
 
     options = run(readelf, "-p", ".GCC.command.line", program)
     if "-fstack-protector-strong" not in options:
         raise Failure(f"{name}'s program was not compiled with stack canaries")
-    if ("-fstack-clash-protection" in options) != yes(row, "stack-clash protection"):
-        raise Failure(f"{name}'s program's stack-clash protection is not as the "
-                      f"guide's table says:{options}")
+    if ("-fstack-clash-protection" in options) != (row["clash"] == "yes"):
+        raise Failure(f"{name}'s program's stack-clash protection is not as its "
+                      f"row says:{options}")
     # A static program holds the C library's canaries in any case: the
     # reading of prices, with its buffer, must have its own.
     if arch not in CANARIES_UNSEEN:
@@ -188,21 +195,17 @@ def check(arch, row, dist, version, transcripts, scratch):
 
 
 def main(guide, dist, version, transcripts):
-    rows = table(guide, version)
-    unknown = set(rows) - set(ARCHITECTURES)
-    if unknown:
-        raise Failure(f"the guide's table names architectures this test does not know: "
-                      f"{' '.join(sorted(unknown))}")
+    guide_agrees(table(guide, version))
     made = {m.group(1) for m in (re.fullmatch(rf"checkout-{re.escape(version)}-linux-(\w+)\.tar\.gz", f)
                                  for f in os.listdir(dist)) if m}
     others = [f for f in os.listdir(dist) if f.endswith(".tar.gz") and
               not re.fullmatch(rf"checkout-{re.escape(version)}-linux-\w+\.tar\.gz", f)]
-    if made != set(rows) or others:
+    if made != set(ARCHITECTURES) or others:
         raise Failure(f"dist/ has the tarballs for {' '.join(sorted(made))} "
-                      f"{' '.join(others)}, the guide's table those for "
-                      f"{' '.join(sorted(rows))}")
+                      f"{' '.join(others)}, cmake/targets.tsv releases those for "
+                      f"{' '.join(sorted(ARCHITECTURES))}")
     listed = sums(dist)
-    for arch in sorted(rows):
+    for arch in sorted(ARCHITECTURES):
         file = f"checkout-{version}-linux-{arch}.tar.gz"
         with open(os.path.join(dist, file), "rb") as f:
             digest = hashlib.sha256(f.read()).hexdigest()
@@ -212,8 +215,8 @@ def main(guide, dist, version, transcripts):
     failures = []
     with tempfile.TemporaryDirectory() as scratch, \
             concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
-        futures = {pool.submit(check, arch, rows[arch], dist, version, transcripts, scratch): arch
-                   for arch in sorted(rows)}
+        futures = {pool.submit(check, arch, dist, version, transcripts, scratch): arch
+                   for arch in sorted(ARCHITECTURES)}
         for future in concurrent.futures.as_completed(futures):
             try:
                 future.result()
