@@ -14,43 +14,49 @@
 #
 # The flag F makes the kernel open the interpreter when it is registered,
 # so that it runs the programs in any root, where the interpreter itself is
-# not.
-# The architectures whose roots the tests make and enter.
+# not.  The architectures and their qemu-user are cmake/targets.tsv's, read
+# in the project whose harness/ $harness names.
+targets_project=${targets_project:-$harness/..}
+# shellcheck source=harness/targets.sh
+. "$harness/targets.sh"
+
+# The architectures whose roots the tests make and enter: those whose
+# programs qemu runs and whose .deb a test installs.
 # shellcheck disable=SC2034 # for the scripts that source this
-binfmt_foreign="arm64 armhf riscv64"
+binfmt_foreign=$(targets arch runs=qemu installs!=-)
 
 binfmt_qemu() {
-	case $1 in
-	armhf | armel) echo arm ;;
-	arm64) echo aarch64 ;;
-	riscv64) echo riscv64 ;;
-	i386) echo i386 ;;
-	*)
+	targets qemu arch="$1" qemu!=- 2>/dev/null | grep . || {
 		echo "binfmt.sh does not know how to run $1's programs" >&2
+		return 1
+	}
+}
+
+# The ELF header's first 20 bytes of the programs that qemu-user QEMU runs:
+# the class, the byte order, the version and, in the last two, the machine.
+binfmt_magic() {
+	case $1 in
+	arm) printf '%s\n' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00' ;;
+	aarch64) printf '%s\n' '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' ;;
+	riscv64) printf '%s\n' '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xf3\x00' ;;
+	i386) printf '%s\n' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' ;;
+	*)
+		echo "binfmt.sh knows no ELF header of the programs of qemu-$1" >&2
 		return 1 ;;
 	esac
 }
 
-# The ELF header's first 20 bytes of ARCH's programs: the class, the byte
-# order, the version and, in the last two, the machine.
-binfmt_magic() {
-	case $1 in
-	armhf | armel) printf '%s\n' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00' ;;
-	arm64) printf '%s\n' '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' ;;
-	riscv64) printf '%s\n' '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xf3\x00' ;;
-	i386) printf '%s\n' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' ;;
-	esac
-}
-
 binfmt_line() {
-	binfmt_name=qemu-$(binfmt_qemu "$1") || return
+	binfmt_qemu=$(binfmt_qemu "$1") || return
+	binfmt_magic=$(binfmt_magic "$binfmt_qemu") || return
+	binfmt_name=qemu-$binfmt_qemu
 	binfmt_interpreter=$(command -v "$binfmt_name") || {
 		echo "$binfmt_name is missing (harness/install-packages installs it)" >&2
 		return 1
 	}
 	# The type of file (executable or shared object) may be either.
 	binfmt_mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-	printf '%s\n' ":$binfmt_name:M::$(binfmt_magic "$1"):$binfmt_mask:$binfmt_interpreter:F"
+	printf '%s\n' ":$binfmt_name:M::$binfmt_magic:$binfmt_mask:$binfmt_interpreter:F"
 }
 
 binfmt_registered() {
