@@ -277,6 +277,18 @@ Section "Uninstall"
 	Delete "$INSTDIR\LICENSE.txt"
 	Delete "$INSTDIR\README.txt"
 	Delete "$INSTDIR\Uninstall.exe"
+	; The uninstaller runs on in a copy of itself, which, on a loaded
+	; machine, may get here before the uninstaller has ended: it cannot be
+	; deleted until then, and its folder would be left for good.
+	${If} $EXEDIR != $INSTDIR
+		${For} $1 1 600
+			${IfNot} ${FileExists} "$INSTDIR\Uninstall.exe"
+				${Break}
+			${EndIf}
+			Sleep 100
+			Delete "$INSTDIR\Uninstall.exe"
+		${Next}
+	${EndIf}
 	RMDir "$INSTDIR"
 	Delete "$SMPROGRAMS\${NAME}\Checkout.lnk"
 	RMDir "$SMPROGRAMS\${NAME}"

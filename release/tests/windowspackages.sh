@@ -142,6 +142,7 @@ gone() {
 		[ -e "$1" ] || return 0
 		sleep 1
 	done
+	ls -la "$1" >&2
 	fail "the uninstaller left $1"
 }
 # A shortcut holds the path of its program.
