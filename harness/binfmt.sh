@@ -71,8 +71,12 @@ binfmt_list() {
 
 # binfmt_missing ARCH...: what to do where the kernel gives a namespace no
 # binfmt_misc of its own and the machine runs no programs of ARCH in a root.
+# Debian 12's qemu-user-static leaves its registrations to systemd-binfmt,
+# which its install does not start again: until then, or a restart of the
+# machine, the kernel has none.
 binfmt_missing() {
 	echo "this kernel (Linux $(uname -r)) gives a user namespace no binfmt_misc of its own," \
 		"as Linux 6.7 and later do, and the machine has no qemu-user registered to run the" \
-		"programs of $(binfmt_list "$@") in any root: sudo apt install qemu-user-static"
+		"programs of $(binfmt_list "$@") in any root:" \
+		"sudo apt install qemu-user-static && sudo systemctl restart systemd-binfmt"
 }
