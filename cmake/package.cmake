@@ -1,7 +1,7 @@
 # What is installed: on Windows the program with its README and LICENSE as
 # text files; elsewhere the program, its manual page, its copyright and
 # changelog, and its entry in a desktop's applications menu with its icon.
-# tools/package and debian/ make the packages of what is installed.
+# release/package and debian/ make the packages of what is installed.
 
 if(WIN32)
   # Windows users open text files with Notepad, so they get CR LF.
@@ -26,10 +26,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/debia
 # The menu entry opens the dialogue in a terminal.  Its icon is drawn in
 # every size of the hicolor theme that a menu or a dock asks for; without
 # rsvg-convert only the drawing itself, which most desktops can scale.
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/checkout.desktop
+install(FILES ${PROJECT_SOURCE_DIR}/resources/checkout.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/checkout.svg DESTINATION ${icons}/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/checkout.svg DESTINATION ${icons}/scalable/apps)
 find_program(CHECKOUT_RSVG_CONVERT rsvg-convert)
 if(NOT CHECKOUT_RSVG_CONVERT)
   message(STATUS "rsvg-convert was not found, so the icon is installed as SVG only: install it (Debian: librsvg2-bin) for its PNG sizes")
@@ -41,8 +41,8 @@ foreach(size 16 22 24 32 48 64 128 256)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/hicolor/${size}x${size}
     COMMAND ${CHECKOUT_RSVG_CONVERT} -w ${size} -h ${size} -o ${png}
-      ${PROJECT_SOURCE_DIR}/packaging/checkout.svg
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/checkout.svg VERBATIM)
+      ${PROJECT_SOURCE_DIR}/resources/checkout.svg
+    DEPENDS ${PROJECT_SOURCE_DIR}/resources/checkout.svg VERBATIM)
   list(APPEND drawings ${png})
   install(FILES ${png} DESTINATION ${icons}/${size}x${size}/apps)
 endforeach()

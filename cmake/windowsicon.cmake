@@ -1,4 +1,4 @@
-# The program's icon for Windows, drawn from packaging/checkout.svg at build
+# The program's icon for Windows, drawn from resources/checkout.svg at build
 # time in the sizes that Explorer, the Start menu and the taskbar ask for.
 # The largest is kept as PNG, as Windows reads it since Vista; the others as
 # bitmaps, which every Windows reads.  Sets CHECKOUT_ICON to the .ico file.
@@ -10,7 +10,7 @@ if(NOT CHECKOUT_RSVG_CONVERT OR NOT CHECKOUT_ICOTOOL)
 endif()
 
 set(CHECKOUT_ICON ${PROJECT_BINARY_DIR}/checkout.ico)
-set(drawing ${PROJECT_SOURCE_DIR}/packaging/checkout.svg)
+set(drawing ${PROJECT_SOURCE_DIR}/resources/checkout.svg)
 set(bitmaps)
 foreach(size 16 20 24 32 40 48 64 256)
   set(png ${PROJECT_BINARY_DIR}/icon/checkout-${size}.png)

@@ -8,8 +8,12 @@
                                   HEADING (any level), before the next one
   markdown.py pages README        every link of README and of the pages in
                                   docs/ beside it leads to a file, and to a
-                                  heading of it where it names one; and
-                                  README links every page in docs/
+                                  heading of it where it names one; README
+                                  links every page in docs/; and the testing
+                                  guide's table of the targets has a row for
+                                  each of cmake/targets.tsv but the native
+                                  build, in its order, that says what it
+                                  runs under
 
 It fails when FILE has no such table or block, so that a page that lost
 what a test reads fails the test rather than passing it on nothing.
@@ -20,6 +24,13 @@ import glob
 import os
 import re
 import sys
+
+# The table of the targets lives with the build.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmake"))
+import targets  # noqa: E402
+
+# How the testing guide says what runs a target's tests, by its runs.
+RUNS = {"here": "the machine", "qemu": "qemu-user", "wine": "Wine"}
 
 
 class Failure(Exception):
@@ -95,6 +106,21 @@ def pages(readme):
     for page in docs:
         if os.path.normpath(page) not in linked:
             raise Failure(f"{readme} does not link {page}")
+    testing_targets(os.path.join(os.path.dirname(readme), "docs", "testing.md"))
+
+
+def testing_targets(guide):
+    """The testing guide's table of the targets against cmake/targets.tsv."""
+    rows = table(guide, "target")
+    others = [row for row in targets.rows() if row["toolchain"] != "-"]
+    if [row.get("preset") for row in rows] != [row["target"] for row in others]:
+        raise Failure(f"{guide}'s table of the targets has the presets "
+                      f"{' '.join(str(row.get('preset')) for row in rows)}, "
+                      f"cmake/targets.tsv {' '.join(row['target'] for row in others)}")
+    for row, target in zip(rows, others):
+        if not row.get("runs under", "").startswith(RUNS[target["runs"]]):
+            raise Failure(f"{guide} says that {row['preset']} runs under "
+                          f"{row.get('runs under')!r}, cmake/targets.tsv {RUNS[target['runs']]!r}")
 
 
 def main(args):

@@ -3,15 +3,14 @@
 # level, or says in a directive why a finding does not apply: the files
 # that git has or would add that name sh or bash on their first line, and
 # the sourced ones, named *.sh.  It runs in the project, where the scripts'
-# `. tools/...` lead, so that shellcheck follows them.
+# `. harness/...` lead, so that shellcheck follows them.
 # Usage: shellcheck.sh PROJECT
 set -eu
+harness=$(dirname "$0")/../harness
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
 cd "$1"
-fail() {
-	echo "shellcheck.sh: $*" >&2
-	exit 1
-}
-command -v shellcheck >/dev/null || fail "shellcheck is missing (tools/install-packages installs it)"
+command -v shellcheck >/dev/null || fail "shellcheck is missing (harness/install-packages installs it)"
 git rev-parse --git-dir >/dev/null 2>&1 || fail "$1 is no git work tree, whose files say which are scripts"
 scripts=$(git ls-files --cached --others --exclude-standard | while read -r file; do
 	[ -f "$file" ] || continue

@@ -1,0 +1,51 @@
+# The table of the build targets, cmake/targets.tsv, for CMake: the toolchain
+# file and the tests read their facts here.
+#
+#   checkout_targets(VARIABLE COLUMN [CONDITION]...)
+#
+# sets VARIABLE to the list of COLUMN of each row that meets every CONDITION
+# (COLUMN=VALUE or COLUMN!=VALUE), in the table's order.  A column that the
+# table has not, or no row, is an error: whoever asks for the targets needs
+# some.
+function(checkout_targets variable want)
+  set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets.tsv)
+  file(STRINGS ${table} lines REGEX "^[^#]")
+  list(POP_FRONT lines header)
+  string(REPLACE "\t" ";" header "${header}")
+  set(found)
+  set(rows 0)
+  foreach(line IN LISTS lines)
+    string(REPLACE "\t" ";" cells "${line}")
+    set(keep TRUE)
+    foreach(condition IN LISTS ARGN)
+      if(NOT condition MATCHES "^([^!=]+)(!?=)(.*)$")
+        message(FATAL_ERROR "checkout_targets: ${condition} is no COLUMN=VALUE or COLUMN!=VALUE")
+      endif()
+      set(value ${CMAKE_MATCH_3})
+      set(operator ${CMAKE_MATCH_2})
+      list(FIND header ${CMAKE_MATCH_1} index)
+      if(index LESS 0)
+        message(FATAL_ERROR "${table} has no column ${CMAKE_MATCH_1}")
+      endif()
+      list(GET cells ${index} cell)
+      if((operator STREQUAL "=" AND NOT cell STREQUAL value) OR
+         (operator STREQUAL "!=" AND cell STREQUAL value))
+        set(keep FALSE)
+      endif()
+    endforeach()
+    if(keep)
+      list(FIND header ${want} index)
+      if(index LESS 0)
+        message(FATAL_ERROR "${table} has no column ${want}")
+      endif()
+      list(GET cells ${index} cell)
+      list(APPEND found "${cell}")
+      math(EXPR rows "${rows} + 1")
+    endif()
+  endforeach()
+  if(rows EQUAL 0)
+    list(JOIN ARGN " and " where)
+    message(FATAL_ERROR "${table} has no row where ${where}")
+  endif()
+  set(${variable} "${found}" PARENT_SCOPE)
+endfunction()

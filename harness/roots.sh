@@ -1,0 +1,43 @@
+# shellcheck shell=sh disable=SC2154 # harness and root are the sourcing test's
+# Sourced, after prologue.sh, by the tests that take a root that
+# harness/debianroot made, as a tarball:
+#
+#   root_release TARBALL RELEASE
+#                  fails unless the root is Debian RELEASE
+#   root_unpack TARBALL RELEASE [ARCH]
+#                  unpacks it into $root, a new folder, which must then be
+#                  Debian RELEASE (and of ARCH, by default this machine's)
+#   testbed_ids    gives root, in the test's own mount namespace
+#                  (own_namespaces), the subordinate ids that autopkgtest's
+#                  unshare testbed maps its users from: those that the
+#                  test's user namespace has, but for root's own
+#   inroot COMMAND runs the shell command in $root, as its superuser, in
+#                  its home, with nothing of the test's environment, the root
+#                  entered as the check's own system is (enterroot), in
+#                  mount and PID namespaces of the command's own, so that
+#                  nothing it mounts or starts outlives it
+root_release() {
+	roots_release=$(tar -x -O -f "$1" ./etc/os-release ./usr/lib/os-release 2>/dev/null |
+		sed -n 's/^VERSION_ID="\(.*\)"$/\1/p' | head -n 1)
+	[ "$roots_release" = "$2" ] || fail "the root $1 is not Debian $2: ${roots_release:-it says no release}"
+}
+root_unpack() {
+	root_release "$1" "$2"
+	mkdir "$root"
+	tar -x -f "$1" -C "$root" --exclude='./dev/*'
+	roots_arch=$(inroot 'dpkg --print-architecture')
+	[ "$roots_arch" = "${3:-$(dpkg --print-architecture)}" ] ||
+		fail "the root is of $roots_arch, not ${3:-$(dpkg --print-architecture)}"
+}
+inroot() {
+	unshare --mount --pid --fork --kill-child --propagation private \
+		"$harness/enterroot" "$root" -- DEBIAN_FRONTEND=noninteractive sh -ec "cd; $1" </dev/null
+}
+testbed_ids() {
+	roots_ids=$(awk '$1 == 0 { print ($3 > 65536 ? 65536 : $3) }' /proc/self/uid_map)
+	echo "root:1:$((roots_ids - 1))" >"$scratch/subids"
+	for roots_file in /etc/subuid /etc/subgid; do
+		[ -e "$roots_file" ] || fail "there is no $roots_file to bind the test's own over"
+		mount --bind "$scratch/subids" "$roots_file"
+	done
+}

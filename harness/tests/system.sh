@@ -1,0 +1,23 @@
+#!/bin/sh
+# Run in the check's own system, through ./check: the system is sealed from
+# the machine and made as harness/checkroot says.  Nothing of the machine's
+# environment reaches it, but what checkroot passes on; it is Debian 12, and
+# apt's sources are its release's, its updates and its security updates;
+# and qemu-user is 8 or later, as install-packages wants it for Wine.
+# Usage: ./check sh harness/tests/system.sh
+set -eu
+harness=$(dirname "$0")/.. test_name="the check's system"
+# shellcheck source=harness/prologue.sh
+. "$harness/prologue.sh"
+extra=$(env | sed 's/=.*//' | grep -vxE 'CHECKOUT_FUZZ_SECONDS|CI|HOME|OLDPWD|PATH|PWD|SHLVL|_' |
+	paste -s -d ' ' || true)
+[ -z "$extra" ] || fail "the machine's environment reaches it: $extra"
+grep -qx 'VERSION_ID="12"' /etc/os-release || fail "it is not Debian 12: $(cat /etc/os-release)"
+codename=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
+for suite in "$codename" "$codename-updates" "$codename-security"; do
+	grep -q "^deb [^ ]* $suite main\$" /etc/apt/sources.list ||
+		fail "its apt sources have no $suite: $(cat /etc/apt/sources.list)"
+done
+version=$(dpkg-query -W -f '${Version}' qemu-user)
+dpkg --compare-versions "$version" ge 1:8 || fail "its qemu-user is $version, not 8 or later"
+echo "$test_name: sealed, and made as it says"
