@@ -3,7 +3,8 @@
 # the machine and made as harness/checkroot says.  Nothing of the machine's
 # environment reaches it, but what checkroot passes on; it is Debian 12, and
 # apt's sources are its release's, its updates and its security updates;
-# and qemu-user is 8 or later, as install-packages wants it for Wine.
+# qemu-user is 8 or later, as install-packages wants it for Wine; and its
+# temporary folders are on the disk of the project's copy, not in memory.
 # Usage: ./check sh harness/tests/system.sh
 set -eu
 harness=$(dirname "$0")/.. test_name="the check's system"
@@ -20,4 +21,8 @@ for suite in "$codename" "$codename-updates" "$codename-security"; do
 done
 version=$(dpkg-query -W -f '${Version}' qemu-user)
 dpkg --compare-versions "$version" ge 1:8 || fail "its qemu-user is $version, not 8 or later"
+for dir in /tmp /var/tmp; do
+	[ "$(stat -c %d "$dir")" = "$(stat -c %d /checkout)" ] ||
+		fail "its $dir is on $(stat -f -c %T "$dir"), not on the disk of /checkout"
+done
 echo "$test_name: sealed, and made as it says"
