@@ -4,7 +4,8 @@
 # environment reaches it, but what checkroot passes on; it is Debian 12, and
 # apt's sources are its release's, its updates and its security updates;
 # qemu-user is 8 or later, as install-packages wants it for Wine; and its
-# temporary folders are on the disk of the project's copy, not in memory.
+# temporary folders are on the disk of the project's copy, not in memory,
+# and any user's, as a system's are.
 # Usage: ./check sh harness/tests/system.sh
 set -eu
 harness=$(dirname "$0")/.. test_name="the check's system"
@@ -24,5 +25,7 @@ dpkg --compare-versions "$version" ge 1:8 || fail "its qemu-user is $version, no
 for dir in /tmp /var/tmp; do
 	[ "$(stat -c %d "$dir")" = "$(stat -c %d /checkout)" ] ||
 		fail "its $dir is on $(stat -f -c %T "$dir"), not on the disk of /checkout"
+	[ "$(stat -c %a "$dir")" = 1777 ] ||
+		fail "its $dir has the mode $(stat -c %a "$dir"), not 1777, where every user may make files"
 done
 echo "$test_name: sealed, and made as it says"
