@@ -94,7 +94,7 @@ void pauseatend()
 
 int finish(int status)
 {
-	if (!std::cout.flush()) {
+	if (!std::cout.flush() || outputlost()) {
 		std::cerr << "checkout: cannot write the output\n";
 		return 2;
 	}

@@ -14,4 +14,9 @@ void setcolor(unsigned short attributes);
 // from the input if there is one.
 void waitforkey();
 
+// Whether the terminal that the output goes to has been closed, as when its
+// window is: for a moment the writes to it may still succeed, and reach no
+// one.
+bool outputlost();
+
 #endif

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -136,4 +138,17 @@ void waitforkey()
 		;
 	tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
 	releasesignals(old);
+}
+
+// Linux wakes the reader of a terminal whose far side has closed before it
+// hangs the terminal up, and until then takes its writes.  The closed far
+// side shows at once as a hangup to poll.
+bool outputlost()
+{
+	struct stat st{};
+	struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+
+	// Where fstat fails, there is no output, and no device in st_mode.
+	fstat(STDOUT_FILENO, &st);
+	return S_ISCHR(st.st_mode) && poll(&out, 1, 0) == 1 && (out.revents & POLLHUP);
 }

@@ -33,3 +33,9 @@ void waitforkey()
 	if (key == 0 || key == 0xE0)
 		_getch();
 }
+
+// A closed console window ends the program itself.
+bool outputlost()
+{
+	return false;
+}
