@@ -93,13 +93,16 @@ struct End {
 };
 
 // Wherever the input ends, the line that the program leaves open is ended
-// and the closing colour is set before it goes.
+// and the closing colour is set before it goes.  The terminal echoes keys
+// typed ahead as it takes them in, which on a busy machine can be after
+// the program has written what comes before its next read: each tail
+// begins with what the program writes once it has read the last line.
 const End ends[] = {
 	{"at the count", "", countprompt + colour::closing + "\n" + ended},
 	{"at the price", "1\n", price + colour::closing + "\n" + ended},
 	{"at the quantity", "1\n2\n", quantity + colour::closing + "\n" + ended},
 	{"at the choice", "1\n2 3\nx\n",
-	 question + colour::result + colour::error + invalid + colour::question +
+	 colour::result + colour::error + invalid + colour::question +
 	     colour::closing + ended},
 };
 
