@@ -32,7 +32,10 @@ done
 if [ -z "${WINEPREFIX:-}" ]; then
 	WINEPREFIX=$scratch/wine
 	export WINEPREFIX
-	wineboot -i >/dev/null 2>&1
+	# shellcheck source=harness/wine.sh
+	. "$harness/wine.sh"
+	# shellcheck disable=SC2119 # a server that ends with the last program
+	start_wine
 fi
 WINEDLLOVERRIDES=winemenubuilder.exe=d
 export WINEDLLOVERRIDES
