@@ -34,7 +34,10 @@ inroot() {
 		"$harness/enterroot" "$root" -- DEBIAN_FRONTEND=noninteractive sh -ec "cd; $1" </dev/null
 }
 testbed_ids() {
-	roots_ids=$(awk '$1 == 0 { print ($3 > 65536 ? 65536 : $3) }' /proc/self/uid_map)
+	# The ids from 0 on, whose ranges a user's namespace maps on lines of
+	# their own: its root alone on the first.
+	roots_ids=$(sort -n /proc/self/uid_map |
+		awk '$1 == end { end += $3 } END { print (end > 65536 ? 65536 : end) }')
 	echo "root:1:$((roots_ids - 1))" >"$scratch/subids"
 	for roots_file in /etc/subuid /etc/subgid; do
 		[ -e "$roots_file" ] || fail "there is no $roots_file to bind the test's own over"

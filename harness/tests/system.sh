@@ -5,7 +5,8 @@
 # apt's sources are its release's, its updates and its security updates;
 # qemu-user is 8 or later, as install-packages wants it for Wine; and its
 # temporary folders are on the disk of the project's copy, not in memory,
-# and any user's, as a system's are.
+# and any user's, as a system's are; and its root has the subordinate ids
+# that the package tests give autopkgtest's testbed (testbed.sh).
 # Usage: ./check sh harness/tests/system.sh
 set -eu
 harness=$(dirname "$0")/.. test_name="the check's system"
@@ -28,4 +29,5 @@ for dir in /tmp /var/tmp; do
 	[ "$(stat -c %a "$dir")" = 1777 ] ||
 		fail "its $dir has the mode $(stat -c %a "$dir"), not 1777, where every user may make files"
 done
+sh "$harness/tests/testbed.sh"
 echo "$test_name: sealed, and made as it says"
