@@ -6,7 +6,8 @@
 # as an emulated machine under load takes longer: the making has ended once
 # the server has, and the start after it finds the whole prefix.
 start_wine() {
-	wineboot -i >/dev/null 2>&1 || true
+	wineboot -i >/dev/null 2>&1 ||
+		echo "start_wine: Wine's first start gave up (status $?) on the prefix; waiting for its making to end" >&2
 	wineserver -w
 	wineserver "$@"
 	wineboot -i >/dev/null
