@@ -30,6 +30,7 @@ for tool in wrestool icotool msiinfo wixl faketime python3; do
 done
 # Never the user's own Wine, and no menu entries on this machine's desktop.
 if [ -z "${WINEPREFIX:-}" ]; then
+	# shellcheck disable=SC2154 # make_scratch sets it
 	WINEPREFIX=$scratch/wine
 	export WINEPREFIX
 	# shellcheck source=harness/wine.sh
