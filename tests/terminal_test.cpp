@@ -299,17 +299,17 @@ bool colouredwith(bool outputonterminal)
 		if (!singlekeys(slave) || write(master, "k", 1) != 1)
 			throw std::runtime_error("cannot type");
 	});
+	// The terminal hands the program's output on in pieces, the last of
+	// them once its other side has closed.
+	close(slave);
 	std::string out;
-	if (outputonterminal) {
-		char buffer[4096];
-		ssize_t n = read(master, buffer, sizeof buffer);
-		out.assign(buffer, size_t(n > 0 ? n : 0));
-	} else {
+	if (outputonterminal)
+		while (readsome(master, out, 1000) > 0) {
+		}
+	else
 		out = contents(file);
-	}
 	close(file);
 	close(master);
-	close(slave);
 	const std::string shown = outputonterminal ? plainterminal.shows(ask) : ask;
 	if (o.status != 0 || out.find(shown) == std::string::npos)
 		throw std::runtime_error("the session did not run");
