@@ -1,8 +1,8 @@
 #include "console.h"
+#include "ansi.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -13,24 +13,7 @@
 
 namespace {
 
-bool colour;
 struct termios saved, onekey;
-
-bool wantcolour()
-{
-	const char *nocolor = std::getenv("NO_COLOR");
-	const char *term = std::getenv("TERM");
-
-	return isatty(STDOUT_FILENO) && !(nocolor && *nocolor) &&
-	    !(term && std::strcmp(term, "dumb") == 0);
-}
-
-// The attribute has blue in bit 0 and red in bit 2; ANSI numbers its colours
-// the other way round.
-int ansi(unsigned bits)
-{
-	return int((bits & 1) << 2 | (bits & 2) | (bits & 4) >> 2);
-}
 
 struct Catch {
 	int signal;
@@ -102,18 +85,7 @@ void releasesignals(const struct sigaction *old)
 void consoleinit()
 {
 	signal(SIGPIPE, SIG_IGN);
-	colour = wantcolour();
-}
-
-void setcolor(unsigned short attributes)
-{
-	if (!colour)
-		return;
-	// The background is always written so that the colours stand on black
-	// whatever the terminal's own background is.
-	int fg = ansi(attributes) + (attributes & 0x08 ? 90 : 30);
-	int bg = ansi(attributes >> 4) + (attributes & 0x80 ? 100 : 40);
-	std::cout << "\033[" << fg << ';' << bg << 'm';
+	ansiinit();
 }
 
 void waitforkey()
