@@ -1,7 +1,13 @@
 # What is installed: on Windows the program with its README and LICENSE as
-# text files; elsewhere the program, its manual page, its copyright and
-# changelog, and its entry in a desktop's applications menu with its icon.
+# text files; for the web the page (web/); elsewhere the program, its manual
+# page, its copyright and changelog, and its entry in a desktop's
+# applications menu with its icon.
 # release/package and debian/ make the packages of what is installed.
+
+# The web page installs what its zip holds (web/CMakeLists.txt).
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  return()
+endif()
 
 if(WIN32)
   # Windows users open text files with Notepad, so they get CR LF.

@@ -3,7 +3,8 @@
 and in each list the presets of every target of cmake/targets.tsv where it
 has the string "targets" (the test builds, from the native build's, which
 are written by hand, on) and "releases" (the release builds: the tarballs'
-programs in the order of their names, then the Windows packages').
+programs in the order of their names, then the Windows packages' and the
+web page's).
 
   presets.py           writes CMakePresets.json
   presets.py --check   fails, with the difference, where the project's
@@ -20,7 +21,7 @@ import targets
 HERE = os.path.dirname(os.path.abspath(__file__))
 PRESETS = os.path.join(HERE, "..", "CMakePresets.json")
 TOOLCHAIN = "${sourceDir}/cmake/toolchain.cmake"
-RUNS = {"here": "here", "qemu": "under qemu-user", "wine": "under Wine"}
+RUNS = {"here": "here", "qemu": "under qemu-user", "wine": "under Wine", "node": "under Node's WASI"}
 
 
 def variable(configure, name, preset):
@@ -46,7 +47,7 @@ def toolchain(row):
 def tests(row, configure):
     """The presets of ROW's test build, by kind."""
     name, title = row["target"], row["title"]
-    parent = "windows" if row["system"] == "Windows" else "cross"
+    parent = {"Windows": "windows", "WASI": "web"}.get(row["system"], "cross")
     hardened = ", hardened as released" if variable(configure, "CHECKOUT_HARDEN", parent) == "ON" else ""
     runs = RUNS[row["runs"]]
     if row["runs"] == "here" and row["qemu"] != "-":
@@ -72,11 +73,15 @@ def release(row, configure):
     """The presets of ROW's release build, by kind."""
     if row["system"] == "Windows":
         name, parent = f"release-{row['target']}", "release-windows"
-        what = f"the {row['arch']} packages' program"
+        title = (f"Release: the {row['arch']} packages' program, hardened, "
+                 f"{variable(configure, 'CHECKOUT_LINK', parent)}")
+    elif row["system"] == "WASI":
+        name, parent = f"release-{row['target']}", "release-web"
+        title = "Release: the web page and its program"
     else:
         name, parent = f"release-tarball-{row['arch']}", f"release-tarball-{row['link']}"
-        what = f"the linux-{row['arch']} tarball's program"
-    title = f"Release: {what}, hardened, {variable(configure, 'CHECKOUT_LINK', parent)}"
+        title = (f"Release: the linux-{row['arch']} tarball's program, hardened, "
+                 f"{variable(configure, 'CHECKOUT_LINK', parent)}")
     return {
         "configurePresets": {"name": name, "inherits": parent, "displayName": title,
                              **toolchain(row)},
@@ -94,7 +99,7 @@ def presets():
                             if row["system"] == "Linux" and row["arch"] != "-"),
                            key=lambda r: r["configurePresets"]["name"])
         + [release(row, configure) for row in rows
-           if row["system"] == "Windows" and row["arch"] != "-"],
+           if row["system"] != "Linux" and row["arch"] != "-"],
     }
     for kind in ("configurePresets", "buildPresets", "testPresets", "workflowPresets"):
         presets = []

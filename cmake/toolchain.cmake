@@ -21,6 +21,19 @@ if(checkout_toolchain STREQUAL "clang-libc++")
   set(CMAKE_CXX_COMPILER clang++)
   set(CMAKE_CXX_FLAGS_INIT -stdlib=libc++)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-stdlib=libc++")
+elseif(checkout_toolchain STREQUAL "clang-wasi")
+  # clang's WebAssembly target with Debian's WASI C library and LLVM's
+  # libc++ for it, built without exceptions, which WebAssembly has not here.
+  # CMake has no platform file for WASI: this folder's Platform/ has one.
+  set(CMAKE_C_COMPILER clang)
+  set(CMAKE_CXX_COMPILER clang++)
+  set(CMAKE_C_COMPILER_TARGET ${checkout_triplet})
+  set(CMAKE_CXX_COMPILER_TARGET ${checkout_triplet})
+  set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
+  list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+  # GNU ar gives WebAssembly objects no index, which the linker needs.
+  find_program(CMAKE_AR llvm-ar REQUIRED)
+  find_program(CMAKE_RANLIB llvm-ranlib REQUIRED)
 elseif(checkout_toolchain STREQUAL "gcc")
   # Debian's cross compiler for the triplet; for Windows MinGW-w64's, in
   # its POSIX thread flavour, since GoogleTest needs std::mutex.
@@ -41,12 +54,18 @@ else()
   message(FATAL_ERROR "cmake/targets.tsv gives ${CHECKOUT_TARGET} the toolchain ${checkout_toolchain}, which cmake/toolchain.cmake does not know")
 endif()
 
-# The tests run under qemu-user with the triplet's libraries, or under
-# Wine.  32-bit x86 Linux programs run here: directly where the kernel runs
-# 32-bit code, else through qemu-user as the kernel's handler for them
-# (harness/install-packages registers it).
+# The tests run under qemu-user with the triplet's libraries, under Node,
+# or under Wine.  32-bit x86 Linux programs run here: directly where the
+# kernel runs 32-bit code, else through qemu-user as the kernel's handler
+# for them (harness/install-packages registers it).
 if(checkout_runs STREQUAL "qemu")
   set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${checkout_qemu} -L /usr/${checkout_triplet})
+elseif(checkout_runs STREQUAL "node")
+  # Node's WASI, as a command runs: web/wasi.mjs.  Node 18 warns that WASI
+  # is experimental on standard error, which is the program's too.
+  find_program(CHECKOUT_NODE node REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CHECKOUT_NODE} --no-warnings
+    ${CMAKE_CURRENT_LIST_DIR}/../web/wasi.mjs)
 elseif(checkout_runs STREQUAL "wine")
   # Wine's own loader for the program's bits: /usr/bin/wine always starts
   # the 32-bit one, which a kernel without 32-bit support runs under

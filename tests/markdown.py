@@ -13,7 +13,8 @@
                                   guide's table of the targets has a row for
                                   each of cmake/targets.tsv but the native
                                   build, in its order, that says what it
-                                  runs under
+                                  runs under; and it and the README give
+                                  the number of the targets
 
 It fails when FILE has no such table or block, so that a page that lost
 what a test reads fails the test rather than passing it on nothing.
@@ -30,7 +31,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import targets  # noqa: E402
 
 # How the testing guide says what runs a target's tests, by its runs.
-RUNS = {"here": "the machine", "qemu": "qemu-user", "wine": "Wine"}
+RUNS = {"here": "the machine", "qemu": "qemu-user", "wine": "Wine", "node": "Node"}
 
 
 class Failure(Exception):
@@ -109,10 +110,26 @@ def pages(readme):
     testing_targets(os.path.join(os.path.dirname(readme), "docs", "testing.md"))
 
 
+NUMBERS = ["no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
+           "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+           "eighteen", "nineteen", "twenty"]
+
+
+def counted(path, text, count, what):
+    """That the page says TEXT with the number COUNT in words where it says {}."""
+    said = text.format(NUMBERS[count] if count < len(NUMBERS) else count)
+    if said not in re.sub(r"\s+", " ", open(path, encoding="utf-8").read()):
+        raise Failure(f"{path} does not say {said!r}: cmake/targets.tsv has {count} {what}")
+
+
 def testing_targets(guide):
-    """The testing guide's table of the targets against cmake/targets.tsv."""
+    """The testing guide's table of the targets against cmake/targets.tsv,
+    and the number of targets that it and the README give."""
     rows = table(guide, "target")
     others = [row for row in targets.rows() if row["toolchain"] != "-"]
+    counted(guide, "also run on {} more targets", len(others), "targets beside the native build")
+    readme = os.path.normpath(os.path.join(os.path.dirname(guide), "..", "README.md"))
+    counted(readme, "its tests for {} targets", len(targets.rows()), "targets")
     if [row.get("preset") for row in rows] != [row["target"] for row in others]:
         raise Failure(f"{guide}'s table of the targets has the presets "
                       f"{' '.join(str(row.get('preset')) for row in rows)}, "
