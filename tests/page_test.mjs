@@ -41,14 +41,15 @@ function readmesession() {
 	return block[1].trimEnd().split("\n").map((line) => line.trimEnd());
 }
 
-// Counts the flashes of the terminal, which the bell gives.
+// Counts the flashes of the terminal that the bell gives, as each starts.
 async function countbells(page) {
 	await page.evaluate(() => {
 		window.bells = 0;
-		new MutationObserver(() => {
-			if (document.getElementById("terminal").classList.contains("bell"))
+		const terminal = document.getElementById("terminal");
+		terminal.addEventListener("animationstart", (e) => {
+			if (e.target === terminal)
 				window.bells++;
-		}).observe(document.getElementById("terminal"), { attributes: true, attributeFilter: ["class"] });
+		});
 	});
 }
 
@@ -72,15 +73,21 @@ test(`the page in ${browsername}, opened from ${origin === "file" ? "a file" : "
 		assert.deepEqual(plain(shown).slice(0, -1), readmesession());
 	});
 
-	await t.test("rings the bell once, at the invalid choice", async () => {
+	await t.test("flashes once at the bell, at the invalid choice", async () => {
+		// A headless browser may draw the flash late.
+		for (const deadline = Date.now() + 5000; Date.now() < deadline;) {
+			if (await page.evaluate(() => window.bells) > 0)
+				break;
+			await new Promise((wake) => setTimeout(wake, 25));
+		}
 		assert.equal(await page.evaluate(() => window.bells), 1);
 	});
 
-	await t.test("starts the next checkout afresh at a key, where Backspace and Ctrl-U edit a line", async () => {
+	await t.test("starts the next checkout afresh at a key, where Backspace and Ctrl-U edit a line, a line answers two questions, and Ctrl-C stops the pause", async () => {
 		await page.press("KeyN");
 		await until(page, "-->:");
 		assert.deepEqual(await screen(page), fresh);
-		await enter(page, "1");
+		await enter(page, "2");
 		await until(page, "item: ");
 		await page.type("584.66");
 		await page.press("Backspace");
@@ -91,30 +98,43 @@ test(`the page in ${browsername}, opened from ${origin === "file" ? "a file" : "
 		await enter(page, "7");
 		await until(page, "dis.)");
 		await enter(page, "1");
+		await until(page, "item: ");
+		await enter(page, "19.99 3");
+		await until(page, "dis.)");
+		await enter(page, "n");
 		await until(page, "Press any key to continue . . .");
+		await page.control("KeyC");
+		await until(page, "Press a key for the next customer.");
 		assert.deepEqual(plain(await screen(page)), [
-			"How many things is the customer buying?", "-->: 1",
+			"How many things is the customer buying?", "-->: 2",
 			"Enter the price of the item: 584.65", "Enter the quantity: 7",
 			"The sum: 4092.55", "Discount? (1=10% / 5=50% / n=no dis.)", "1",
-			"The sum after discount: 3683.3", "", "Press any key to continue . . ."]);
+			"The sum after discount: 3683.3", "",
+			"Enter the price of the item: 19.99 3", "Enter the quantity: The sum: 59.97",
+			"Discount? (1=10% / 5=50% / n=no dis.)", "n",
+			"Press any key to continue . . . ^C",
+			"Checkout ended early. Press a key for the next customer."]);
 	});
 
-	await t.test("starts the next checkout at the button, and says where Ctrl-D ended the input", async () => {
-		await page.press("KeyM");
-		await until(page, "Press a key for the next customer.");
+	await t.test("starts the next checkout at the button, where Ctrl-D sends a line as it is and ends the input on an empty one", async () => {
 		await page.click("#next");
 		await until(page, "-->:");
 		assert.deepEqual(await screen(page), fresh);
 		assert.equal(await page.evaluate(() => document.getElementById("next").hidden), true);
+		await page.type("1");
+		await page.control("KeyD");
+		await enter(page, "0");
+		await until(page, "item: ");
 		await page.control("KeyD");
 		await until(page, "Press a key for the next customer.");
 		assert.deepEqual(plain(await screen(page)), [
-			"How many things is the customer buying?", "-->:",
+			"How many things is the customer buying?", "-->: 10",
+			"Enter the price of the item:",
 			"checkout: input ended before the checkout was complete",
 			"Checkout ended early. Press a key for the next customer."]);
 	});
 
-	await t.test("stops the checkout at Ctrl-C", async () => {
+	await t.test("stops the checkout at Ctrl-C, and the next forgets what was typed", async () => {
 		await page.press("Enter");
 		await until(page, "-->:");
 		await page.type("3");
@@ -123,6 +143,16 @@ test(`the page in ${browsername}, opened from ${origin === "file" ? "a file" : "
 		assert.deepEqual(plain(await screen(page)), [
 			"How many things is the customer buying?", "-->: 3^C",
 			"Checkout ended early. Press a key for the next customer."]);
+		await page.press("KeyN");
+		await until(page, "-->:");
+		await enter(page, "0");
+		await until(page, "Press any key to continue . . .");
+		await page.press("KeyN");
+		await until(page, "Press a key for the next customer.");
+		assert.deepEqual(plain(await screen(page)), [
+			"How many things is the customer buying?", "-->: 0",
+			"Press any key to continue . . .",
+			"Checkout done. Press a key for the next customer."]);
 	});
 
 	await t.test("makes no request but for its own file, reports no error and stores nothing", async () => {
@@ -144,12 +174,22 @@ test(`the page in ${browsername}, opened from ${origin === "file" ? "a file" : "
 				? (await navigator.serviceWorker.getRegistrations().catch(() => [])).length : 0,
 		}));
 		assert.deepEqual(stored, { cookies: "", local: 0, session: 0, databases: 0, caches: 0, workers: 0 });
-		// Its content security policy refuses a request to the network.
-		assert.equal(await page.evaluate(() => new Promise((done) => {
-			document.addEventListener("securitypolicyviolation", (e) => done(e.effectiveDirective));
-			fetch("http://127.0.0.1:9/").catch(() => {});
-			setTimeout(() => done("no violation"), 5000);
-		})), "connect-src");
+		// Its content security policy refuses a request to the network, to
+		// the page's own web server too.
+		const refused = await page.evaluate(() => Promise.all(
+			["http://127.0.0.1:9/", ...location.protocol === "file:" ? [] : [location.href]].map(
+				(address) => new Promise((done) => {
+					const violation = (e) => {
+						if (e.blockedURI.startsWith(address.replace(/\/$/, ""))) {
+							document.removeEventListener("securitypolicyviolation", violation);
+							done(e.effectiveDirective);
+						}
+					};
+					document.addEventListener("securitypolicyviolation", violation);
+					fetch(address).catch(() => {});
+					setTimeout(() => done(`no violation at ${address}`), 5000);
+				}))));
+		assert.deepEqual(refused, origin === "file" ? ["connect-src"] : ["connect-src", "connect-src"]);
 	});
 
 	if (browsername !== "chromium")
