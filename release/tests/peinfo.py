@@ -2,7 +2,10 @@
 """What Windows takes from the resources of a program or an installer, where
 it takes it: the version information that Explorer and Settings show, from
 the RT_VERSION resource with the id 1 (the four numbers of FILEVERSION and
-PRODUCTVERSION, then each string of its string tables as NAME=VALUE); the
+PRODUCTVERSION, then each of its string tables, STRINGS and the language and
+code page that it is for, with each string as NAME=VALUE, and the language
+and code page of each entry of its table of translations, TRANSLATION,
+which Explorer looks the strings up by); the
 execution level that the manifest asks for, from the RT_MANIFEST resource
 with the id 1, the one that Windows reads for a program it starts (LEVEL);
 and the sizes of the icon that Explorer shows, the first RT_GROUP_ICON in the
@@ -55,8 +58,14 @@ def version(pe):
     for info in pe.FileInfo[0]:
         if info.Key == b"StringFileInfo":
             for table in info.StringTable:
+                print(f"STRINGS {table.LangID.decode().upper()}")
                 for name, value in table.entries.items():
                     print(f"{name.decode()}={value.decode()}")
+        elif info.Key == b"VarFileInfo":
+            for var in info.Var:
+                for pair in var.entry.get(b"Translation", "").split(","):
+                    language, codepage = (int(n, 16) for n in pair.split())
+                    print(f"TRANSLATION {language:04X}{codepage:04X}")
 
 
 def manifest(pe):

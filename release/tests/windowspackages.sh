@@ -65,18 +65,22 @@ same() {
 }
 
 # The version information, as Windows reads it: both numbers the version's,
-# and its strings.
+# and its strings, in a table for the language and code page that its
+# translation names: TRANSLATION, US English (0409) for the program and no
+# language (0000) for the installer, and Unicode (04B0).
 versioninfo() {
 	python3 "$here/peinfo.py" "$1" |
-		grep -E '^(FILEVERSION|PRODUCTVERSION|ProductName|ProductVersion|FileVersion|CompanyName)[ =]'
+		grep -E '^(FILEVERSION|PRODUCTVERSION|STRINGS|TRANSLATION|ProductName|ProductVersion|FileVersion|CompanyName)[ =]'
 }
 hasversion() {
 	same "the version information of $1" "FILEVERSION $version.0
 PRODUCTVERSION $version.0
+STRINGS $2
 CompanyName=$publisher
 FileVersion=$version
 ProductName=checkout
-ProductVersion=$version" "$(versioninfo "$1")"
+ProductVersion=$version
+TRANSLATION $2" "$(versioninfo "$1")"
 }
 # The execution level that the manifest asks Windows for.
 level() {
@@ -106,7 +110,7 @@ hardened() {
 	x86_64-w64-mingw32-objdump -h "$1" | grep -q ' \.reloc ' || fail "$1 has no relocations"
 	! printf '%s\n' "$headers" | grep -qi 'DLL Name: lib' || fail "$1 needs a DLL that Windows does not have"
 	LC_ALL=C grep -q 'stack smashing detected' "$1" || fail "$1 has no stack canaries"
-	hasversion "$1"
+	hasversion "$1" 040904B0
 	same "the sizes of the icon of $1" "16 20 24 32 40 48 64 256" \
 		"$(python3 "$here/peinfo.py" "$1" | sed -n 's/^ICON //p')"
 	wrestool -x -t 14 "$1" >"$scratch/icon.ico" 2>/dev/null || fail "$1 has no icon"
@@ -170,7 +174,7 @@ hardened "$exe"
 transcript "$exe"
 
 # The installer.
-hasversion "$installer"
+hasversion "$installer" 000004B0
 asinvoker "$installer"
 [ "$(stamp "$installer")" = "$(stamp "$exe")" ] ||
 	fail "the installer's time, $(stamp "$installer"), is not the program's"
