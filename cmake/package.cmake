@@ -23,8 +23,17 @@ if(WIN32)
   return()
 endif()
 
-configure_file(${PROJECT_SOURCE_DIR}/man/checkout.1.in checkout.1 @ONLY)
 install(TARGETS checkout RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The manual names its files where they are installed, under the prefix of
+# the install (cmake --install --prefix), which may not be the build's.
+install(CODE "
+  set(PROJECT_VERSION ${PROJECT_VERSION})
+  set(CMAKE_INSTALL_FULL_DATADIR [[${CMAKE_INSTALL_DATADIR}]])
+  if(NOT IS_ABSOLUTE \${CMAKE_INSTALL_FULL_DATADIR})
+    set(CMAKE_INSTALL_FULL_DATADIR \${CMAKE_INSTALL_PREFIX}/\${CMAKE_INSTALL_FULL_DATADIR})
+  endif()
+  configure_file([[${PROJECT_SOURCE_DIR}/man/checkout.1.in]] [[${PROJECT_BINARY_DIR}/checkout.1]] @ONLY)
+")
 install(FILES ${PROJECT_BINARY_DIR}/checkout.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/debian/changelog
   DESTINATION ${CMAKE_INSTALL_DOCDIR})

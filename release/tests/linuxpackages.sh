@@ -4,8 +4,9 @@
 # once): the program of the .deb, unpacked into a scratch folder, must run
 # the transcript table, also under the German locale in the folder LOCALES,
 # which its C library, linked dynamically, can load; the program is
-# hardened; and the .deb's menu entry is valid, opens the program in a
-# terminal, and has its icon in every size.  tarballs.py tests the tarballs.
+# hardened; its manual names the files where the .deb puts them; and the
+# .deb's menu entry is valid, opens the program in a terminal, and has its
+# icon in every size.  tarballs.py tests the tarballs.
 # Usage: linuxpackages.sh DEB TRANSCRIPT_TEST LOCALES
 set -eu
 deb=$1 transcripts=$2 locales=$3
@@ -22,6 +23,13 @@ for file in usr/bin/checkout usr/share/man/man1/checkout.1.gz \
 	usr/share/applications/checkout.desktop $icons/scalable/apps/checkout.svg \
 	$(for size in $sizes; do echo "$icons/${size}x$size/apps/checkout.png"; done); do
 	[ -f "$scratch/deb/$file" ] || fail "the .deb has no $file"
+done
+# Each file that the manual names is where the .deb puts it.
+named=$(gzip -dc "$scratch/deb/usr/share/man/man1/checkout.1.gz" | sed -n 's/^\.\(It \)\{0,1\}Pa \(\/.*\)/\2/p')
+[ "$named" = /usr/share/applications/checkout.desktop ] ||
+	fail "the .deb's manual names $named, not the menu entry that it installs"
+for path in $named; do
+	[ -f "$scratch/deb$path" ] || fail "the .deb's manual names $path, which the .deb has not"
 done
 dynamic=$scratch/deb/usr/bin/checkout
 CHECKOUT_EXE=$dynamic "$transcripts" >/dev/null

@@ -4,7 +4,8 @@ cmake/targets.tsv, whose rows the packaging guide's table of the tarballs
 must say too: dist/ has a tarball for each and no other, each listed in
 SHA256SUMS with its sum; its program is where the README says, with the
 manual page, the copyright, the changelog and the menu entry and its icon
-where the guide says (the manual where man -M finds it); the program is
+where the guide says (the manual where man -M finds it, naming the menu
+entry where the tree puts it under /usr/local); the program is
 for the processor and ABI its name says, static, needing no library or
 loader, for the oldest kernel its row says, linked and hardened as its row
 says (position-independent or not, stack-clash protection and a
@@ -134,6 +135,11 @@ def check(arch, dist, version, transcripts, scratch):
                env=dict(os.environ, MANWIDTH="80"))
     if "EXIT STATUS" not in page:
         raise Failure(f"man -M {name}/share/man checkout shows no manual:\n{page}")
+    # The tree is an install's under /usr/local, whose files the manual names.
+    source = open(os.path.join(folder, name, "share", "man", "man1", "checkout.1"), encoding="utf-8").read()
+    named = re.findall(r"^\.(?:It )?Pa (/\S*)", source, re.M)
+    if named != ["/usr/local/share/applications/checkout.desktop"]:
+        raise Failure(f"{name}'s manual names {named}, not /usr/local/share/applications/checkout.desktop")
 
     readelf = tool("readelf")
     header = run(readelf, "-hW", program)
