@@ -6,7 +6,8 @@
 #                  fails unless the root is Debian RELEASE
 #   root_unpack TARBALL RELEASE [ARCH]
 #                  unpacks it into $root, a new folder, which must then be
-#                  Debian RELEASE (and of ARCH, by default this machine's)
+#                  Debian RELEASE (and of ARCH, by default this machine's),
+#                  and where a command has an environment of the root's own
 #   testbed_ids    gives root, in the test's own mount namespace
 #                  (own_namespaces), the subordinate ids that autopkgtest's
 #                  unshare testbed maps its users from: those that the
@@ -28,6 +29,15 @@ root_unpack() {
 	roots_arch=$(inroot 'dpkg --print-architecture')
 	[ "$roots_arch" = "${3:-$(dpkg --print-architecture)}" ] ||
 		fail "the root is of $roots_arch, not ${3:-$(dpkg --print-architecture)}"
+	# Nothing of the test's environment reaches the root: what a command
+	# there has is the root's own, whatever the test has.
+	roots_env=$(PATH=/home/caller/bin:$PATH HOME=/home/caller XDG_CACHE_HOME=/home/caller/.cache \
+		CHECKOUT_CALLER=yes inroot env | LC_ALL=C sort)
+	if [ "$(printf '%s\n' "$roots_env" | sed 's/=.*//' | paste -s -d ' ')" != "DEBIAN_FRONTEND HOME OLDPWD PATH PWD" ] ||
+		! printf '%s\n' "$roots_env" | grep -qx 'HOME=/root' ||
+		printf '%s\n' "$roots_env" | grep -q '/home/caller'; then
+		fail "the root's environment is not its own: $(printf '%s\n' "$roots_env" | paste -s -d ' ')"
+	fi
 }
 inroot() {
 	unshare --mount --pid --fork --kill-child --propagation private \
