@@ -10,8 +10,9 @@
 #   entry of the user's and nothing for all users; without elevation with
 #   /S /AllUsers it does nothing and exits 740; elevated with /S it installs
 #   under Program Files, registered in the registry view of the program's
-#   bits (VIEW, 32 or 64).  Each uninstaller takes away its own install and
-#   leaves the other.
+#   bits (VIEW, 32 or 64), each in a folder of its own in the programs
+#   folder that the packaging guide says.  Each uninstaller takes away its
+#   own install and leaves the other, and another program's beside it.
 # - The .msi installs for all users with msiexec /qn, is replaced in place
 #   by a later version's, and msiexec takes it all away again.
 # The installed files are the .zip's, the installed programs run a
@@ -229,7 +230,43 @@ userdir="${paths%;*}\\Programs\\checkout"
 usermenu=$(unix "${paths#*;}\\Microsoft\\Windows\\Start Menu\\Programs")
 alldir="C:\\$programfiles\\checkout"
 allmenu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+# The packaging guide gives each install these folders.
+guided=$(tr -s '\n ' '  ' <"$here/../../docs/packaging.md")
+for folder in '%LOCALAPPDATA%\Programs\checkout' "$alldir"; do
+	case $guided in
+	*"\`$folder\`"*) ;;
+	*) fail "the packaging guide does not say that checkout is installed in $folder" ;;
+	esac
+done
+# Another program's folders beside checkout's, in the same programs folders
+# and Start menus, which no install or uninstall of checkout may touch; and
+# the programs folders, where an install adds its own folder alone.
+userprograms=$(unix "${paths%;*}\\Programs")
+allprograms=$(unix "C:\\$programfiles")
+neighbours() {
+	for folder in "$userprograms" "$allprograms" "$usermenu" "$allmenu"; do
+		"$1" "$folder/neighbour"
+	done
+}
+plant() {
+	mkdir -p "$1"
+	echo neighbour >"$1/neighbour.txt"
+}
+kept() {
+	[ "$(cat "$1/neighbour.txt" 2>/dev/null)" = neighbour ] || fail "checkout's install or uninstall took $1, another program's"
+}
+neighbours plant
+listing() {
+	find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort
+}
+before_user=$(listing "$userprograms")
+before_all=$(listing "$allprograms")
+ownfolder() {
+	same "the folders in $1 once checkout is installed" "$({ printf '%s\n' "$2"; echo checkout; } |
+		LC_ALL=C sort)" "$(listing "$1")"
+}
 currentuser() {
+	ownfolder "$userprograms" "$before_user"
 	nsisinstalled "$userdir" "$usermenu"
 	same "the current user's uninstall entry" "$(nsisentry "$userdir" CurrentUser)" \
 		"$(entry "HKCU\\$uninstall\\checkout" "$view")"
@@ -256,6 +293,7 @@ nothingforall "the install with /CurrentUser"
 # Elevated, for all users: under Program Files, in the view of the
 # program's bits.
 allusers() {
+	ownfolder "$allprograms" "$before_all"
 	nsisinstalled "$alldir" "$allmenu"
 	same "the uninstall entry for all users" "$(nsisentry "$alldir" AllUsers)" \
 		"$(entry "HKLM\\$uninstall\\checkout" "$view")"
@@ -277,10 +315,12 @@ unelevated cmd /c "$(windowspath "$scratch/currentuser.bat")" || fail "$quiet fa
 gone "$(unix "$userdir")"
 gone "$usermenu/checkout"
 ! registered "HKCU\\$uninstall\\checkout" "$view" || fail "the uninstaller left the current user's entry"
+neighbours kept
 allusers
 wine "$(unix "$alldir")/Uninstall.exe" /S || fail "Uninstall.exe /S failed"
 gone "$(unix "$alldir")"
 gone "$allmenu/checkout"
+neighbours kept
 ! registered "HKLM\\$uninstall\\checkout" "$view" || fail "the uninstaller left its registry key"
 ! registered "HKLM\\Software\\$publisher" "$view" || fail "the uninstaller left a vendor key"
 
@@ -335,6 +375,7 @@ msivalues() {
 }
 # msiinstalled VERSION PRODUCTCODE
 msiinstalled() {
+	ownfolder "$allprograms" "$before_all"
 	for file in $files; do
 		cmp -s "$(unix "$alldir")/$file" "$scratch/zip/$name/$file" ||
 			fail "the .msi of $1 put no $file in $alldir, or another than the .zip's"
@@ -361,5 +402,6 @@ msiinstalled "$later" "$laterproduct"
 run "$(entry "HKLM\\$uninstall\\$laterproduct" "$view" | sed -n 's/^UninstallString REG_EXPAND_SZ //p') /qn"
 [ ! -e "$(unix "$alldir")" ] || fail "msiexec /x left $alldir"
 [ ! -e "$usermenu/checkout" ] || fail "msiexec /x left the Start-menu entry"
+neighbours kept
 ! registered "HKLM\\$uninstall\\$laterproduct" "$view" || fail "msiexec /x left the uninstall entry"
 ! registered "HKLM\\Software\\$publisher" "$view" || fail "msiexec /x left a vendor key"
