@@ -109,7 +109,7 @@ minimum() {
 needed() {
 	readelf -VW "$program" | sed -n "s/.*Name: $1\\([0-9.]*\\) .*/\\1/p" | sort -V | tail -n 1
 }
-libc=$(minimum libc6) libgcc=$(minimum libgcc-s1) libstdcxx=$(minimum 'libstdc++6')
+libc=$(minimum libc6)
 [ "$libc" = "$(needed GLIBC_)" ] ||
 	fail "Depends asks for libc6 (>= $libc), the program needs GLIBC_$(needed GLIBC_)"
 # The README's text with its lines joined, as a reader sees it.
@@ -148,14 +148,33 @@ printf '%s\n' "$prose" | grep -q "Debian 12 or Ubuntu 22.04 (\`libc6 (>= $libc)\
 for system in "Debian 11" "Ubuntu 20.04"; do
 	! meets "$system" || fail "$system's C library has libc6 (>= $libc): the README sends it to the tarball"
 done
-if [ -z "$libgcc" ] || [ "$(printf '%s\n%s\n' "$(needed GCC_)" "$libgcc" | sort -V | tail -n 1)" != "$libgcc" ]; then
-	fail "Depends asks for libgcc-s1 (>= $libgcc), the program needs GCC_$(needed GCC_)"
+# Each minimum is what the program's symbols need, no more and no less: by
+# the symbols files of the architecture's own libraries where they are
+# installed here, which dpkg-shlibdeps read for the .deb; else, as
+# debian/rules takes them from debian/cross.shlibs and the cross compiler's
+# libgcc_s: by the C library's versions, which name libc6's, the symbols
+# file of that libgcc_s, and the entries that this machine's symbols file
+# of the C++ library has for the versions whose symbols the program takes.
+symbolsfile() {
+	dpkg-query --control-path "$1" symbols 2>/dev/null
+}
+own=yes
+for library in libc6 libstdc++6 libgcc-s1; do
+	[ -n "$(symbolsfile "$library:$arch")" ] || own=
+done
+if [ -n "$own" ]; then
+	need=$(python3 "$(dirname "$0")/symbolsneed.py" "$program" "$(symbolsfile "libc6:$arch")" \
+		"$(symbolsfile "libstdc++6:$arch")" "$(symbolsfile "libgcc-s1:$arch")") ||
+		fail "the program's symbols are not all in the symbols files of $arch's libraries"
+else
+	native=$(dpkg --print-architecture)
+	need=$({
+		echo "libc6 $(needed GLIBC_)"
+		python3 "$(dirname "$0")/symbolsneed.py" --of GCC_ "$program" "$(symbolsfile "libgcc-s1-$arch-cross")" |
+			sed 's/^libgcc-s1-[^ ]*-cross /libgcc-s1 /'
+		python3 "$(dirname "$0")/symbolsneed.py" --nodes "$program" "$(symbolsfile "libstdc++6:$native")"
+	} | sort)
 fi
-# The newest GLIBCXX_3.4.N of each GCC's libstdc++.
-case $libstdcxx in
-11) newest=3.4.29 ;;
-12) newest=3.4.30 ;;
-*) fail "Depends asks for libstdc++6 (>= $libstdcxx), which this test does not know" ;;
-esac
-[ "$(printf '%s\n%s\n' "$(needed GLIBCXX_)" "$newest" | sort -V | tail -n 1)" = "$newest" ] ||
-	fail "Depends asks for libstdc++6 (>= $libstdcxx), the program needs GLIBCXX_$(needed GLIBCXX_)"
+asked=$(printf '%s\n' "$depends" | tr ',' '\n' | sed -n 's/^ *\([^ ]*\) (>= \([^)]*\))$/\1 \2/p' | sort)
+[ "$asked" = "$need" ] ||
+	fail "Depends asks for $(printf '%s\n' "$asked" | paste -s -d ' '), the program's symbols need $(printf '%s\n' "$need" | paste -s -d ' ')"
