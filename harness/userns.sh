@@ -45,8 +45,11 @@ subordinate() {
 	awk -F: -v name="$2" -v id="$3" -v need=$(($4 - 1)) '
 		($1 == name || $1 == id) && $3 >= need { print $2; found = 1; exit }
 		END { if (!found) exit 1 }' "$1" 2>/dev/null || {
-		subordinate_free=$(cat /etc/subuid /etc/subgid 2>/dev/null |
-			awk -F: 'BEGIN { end = 100000 } $2 + $3 > end { end = $2 + $3 } END { print end }')
+		# Past every range, user and group that the machine has.
+		subordinate_free=$({
+			cat /etc/subuid /etc/subgid 2>/dev/null | awk -F: '{ print $2 + $3 }'
+			awk -F: '{ print $3 + 1 }' /etc/passwd /etc/group
+		} | awk 'BEGIN { end = 100000 } $1 > end { end = $1 } END { print end }')
 		subordinate_range=$subordinate_free-$((subordinate_free + $4 - 1))
 		echo "$1 gives $2 no range of $(($4 - 1)) subordinate ids:" \
 			"sudo usermod --add-subuids $subordinate_range --add-subgids $subordinate_range $2" >&2
