@@ -67,6 +67,15 @@ for name in test other; do
 	gpg --batch --quiet --passphrase '' --quick-gen-key "checkout $name <$name@checkout.invalid>" \
 		default sign 1d 2>/dev/null
 done
+# Each architecture's index lists its own package and no other, which apt
+# on a machine of several architectures would offer it too.
+for index in "$dist"/apt/dists/stable/main/binary-*/Packages; do
+	arch=${index%/Packages}
+	arch=${arch##*/binary-}
+	listed=$(sed -n 's/^Filename: //p' "$index" | paste -s -d ' ')
+	[ "$listed" = "pool/main/c/checkout/checkout_${version}_$arch.deb" ] ||
+		fail "the repository's index of $arch lists $listed"
+done
 SOURCE_DATE_EPOCH=$(date -d "$(sed -n 's/^Date: //p' "$dist/apt/dists/stable/Release")" +%s)
 export SOURCE_DATE_EPOCH
 aptrepo() {
