@@ -41,16 +41,6 @@ std::string general(double d)
 	return text;
 }
 
-// A finite double with a random significand and sign, and an exponent
-// drawn from [lo, hi].
-double randomdouble(std::mt19937_64 &rng, int lo, int hi)
-{
-	std::uniform_int_distribution<int> exponent(lo, hi);
-	uint64_t fraction = rng() >> 12;
-	uint64_t sign = signof(rng());
-	return doubleof(sign | uint64_t(exponent(rng) + 1023) << fractionbits | fraction);
-}
-
 struct Crafted {
 	double a, b, expected;
 };
@@ -188,6 +178,16 @@ TEST(rounding, whatevertheprecisioncontrol)
 #endif
 
 #if EXTENDED
+// A finite double with a random significand and sign, and an exponent
+// drawn from [lo, hi].
+double randomdouble(std::mt19937_64 &rng, int lo, int hi)
+{
+	std::uniform_int_distribution<int> exponent(lo, hi);
+	uint64_t fraction = rng() >> 12;
+	uint64_t sign = signof(rng());
+	return doubleof(sign | uint64_t(exponent(rng) + 1023) << fractionbits | fraction);
+}
+
 class hardware : public testing::Test {
 protected:
 	std::mt19937_64 rng{20261215};
