@@ -6,8 +6,8 @@ timed() {
 	shift
 	timed_start=$(date +%s)
 	"$@"
-	# Reached after a failure only where errexit is off (in a lane run
-	# under ||), whose status must then be the command's.
+	# Reached after a failure only where errexit is off (a caller's
+	# `timed ... || ...`), whose status must then be the command's.
 	timed_status=$?
 	timed_took=$(($(date +%s) - timed_start))
 	printf '%s: %s took %d:%02d\n' "${timed_by:-${0##*/}}" "$timed_label" \

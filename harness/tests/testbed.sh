@@ -19,7 +19,7 @@ if [ -z "${TESTBED_EDGE:-}" ]; then
 fi
 own_namespaces -- "$@"
 testbed_ids
-command -v newuidmap >/dev/null || fail "newuidmap is missing (harness/install-packages installs uidmap)"
+command -v newuidmap >/dev/null || fail "newuidmap is missing (harness/provision installs uidmap)"
 nobody=65534
 error=$(unshare --map-auto --map-root-user \
 	setpriv --reuid=$nobody --regid=$nobody --clear-groups true 2>&1) ||

@@ -19,7 +19,7 @@ harness=$(dirname "$0")/../../harness test_name="autopkgtest on Debian $release"
 . "$harness/roots.sh"
 own_namespaces -- ${faults:+--faults} "$@"
 testbed_ids
-command -v autopkgtest >/dev/null || fail "autopkgtest is missing (harness/install-packages installs it)"
+command -v autopkgtest >/dev/null || fail "autopkgtest is missing (harness/provision installs it)"
 dsc=$dist/checkout_$version.dsc
 deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
 for file in "$dsc" "$deb"; do

@@ -86,7 +86,7 @@ has=no
 # compiler's copies, under their own folder.
 launcher=
 if [ "$arch" != "$(dpkg --print-architecture)" ]; then
-	command -v "qemu-$qemu" >/dev/null || fail "qemu-$qemu is missing (harness/install-packages installs it)"
+	command -v "qemu-$qemu" >/dev/null || fail "qemu-$qemu is missing (harness/provision installs it)"
 	launcher=qemu-$qemu
 	if [ "$(dpkg-query -W -f '${db:Status-Abbrev}' "libc6:$arch" 2>/dev/null)" != "ii " ]; then
 		[ -e "/usr/$triplet$loader" ] || fail "neither libc6:$arch nor the cross compiler's C library is installed"

@@ -9,7 +9,7 @@ shift 2
 harness=$(dirname "$0")/../../harness
 # shellcheck source=harness/prologue.sh
 . "$harness/prologue.sh"
-command -v lintian >/dev/null || fail "lintian is missing (harness/install-packages installs it)"
+command -v lintian >/dev/null || fail "lintian is missing (harness/provision installs it)"
 for arch; do
 	set -- "$@" "$dist/checkout_${version}_$arch.changes"
 	shift

@@ -16,7 +16,7 @@ harness=$(dirname "$0")/../../harness test_name="piuparts on Debian $release"
 # piuparts's mounts end with namespaces of the test's own.
 own_namespaces -- "$@"
 root=$scratch/root
-command -v piuparts >/dev/null || fail "piuparts is missing (harness/install-packages installs it)"
+command -v piuparts >/dev/null || fail "piuparts is missing (harness/provision installs it)"
 deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "there is no $deb"
 [ -d "$previous/dists/stable" ] || fail "there is no repository of the release before in $previous"

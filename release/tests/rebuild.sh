@@ -34,7 +34,7 @@ grep -q dpkg-buildpackage "$scratch/commands" || fail "the packaging guide has n
 mkdir "$scratch/rebuild"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/rebuild/"
 # Its line that installs the build dependencies must have nothing to
-# install here, where harness/install-packages has installed everything.
+# install here, where harness/provision has installed everything.
 line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$guide" | head -n 1)
 [ "$line" = "sudo apt build-dep ./checkout_$version.dsc" ] ||
 	fail "the packaging guide installs the build dependencies with \"$line\""

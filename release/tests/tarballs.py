@@ -94,7 +94,7 @@ def tool(name):
     path = shutil.which(name)
     if not path:
         raise Failure(f"the test needs {name}, which is not installed "
-                      f"(harness/install-packages installs it)")
+                      f"(harness/provision installs it)")
     return path
 
 

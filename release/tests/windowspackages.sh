@@ -27,7 +27,7 @@ harness=$(dirname "$0")/../../harness
 . "$harness/prologue.sh"
 make_scratch
 for tool in wrestool icotool msiinfo wixl faketime python3; do
-	command -v $tool >/dev/null || fail "$tool is missing (run harness/install-packages)"
+	command -v $tool >/dev/null || fail "$tool is missing (run harness/provision)"
 done
 # Never the user's own Wine, and no menu entries on this machine's desktop.
 if [ -z "${WINEPREFIX:-}" ]; then
