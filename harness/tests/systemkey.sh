@@ -1,8 +1,10 @@
 #!/bin/sh
 # The key that a current check's system carries (checkroot key): a change
-# to any of the files that the system is made from, in a copy of them,
-# must change it, or ./check would go on using a system that they no
-# longer make.
+# to any of the files that the system is made from (checkroot makers), in
+# a copy of them, must change it, or ./check would go on using a system
+# that they no longer make.  Those files are found from the ones that
+# checkroot's code names: the ones that make the system must be among
+# them, and so must a helper that one of them comes to use.
 # Usage: systemkey.sh PROJECT
 set -eu
 work=$(mktemp -d)
@@ -10,15 +12,30 @@ trap 'rm -rf "$work"' EXIT
 cp -R "$1/harness" "$work/harness"
 mkdir "$work/cmake"
 cp "$1/cmake/targets.tsv" "$work/cmake/"
-key() {
-	sh "$work/harness/checkroot" key
+checkroot() {
+	sh "$work/harness/checkroot" "$@"
 }
-before=$(key)
 status=0
-for file in harness/checkroot harness/debianroot harness/debiansources harness/install-packages \
-	harness/multiarch-pins harness/targets.sh cmake/targets.tsv; do
+makers=$(checkroot makers)
+for file in harness/checkroot harness/debianroot harness/debiansources harness/enterroot \
+	harness/provision harness/multiarch-pins harness/prologue.sh harness/userns.sh \
+	harness/targets.sh cmake/targets.tsv; do
+	printf '%s\n' "$makers" | grep -qx "$file" || {
+		echo "systemkey: checkroot makers leaves out $file" >&2
+		status=1
+	}
+done
+echo 'echo used' >"$work/harness/newhelper"
+# shellcheck disable=SC2016 # a line of provision's, which its shell expands
+echo '"$(dirname "$0")/../harness/newhelper"' >>"$work/harness/provision"
+checkroot makers | grep -qx harness/newhelper || {
+	echo "systemkey: checkroot makers leaves out a helper that harness/provision comes to run" >&2
+	status=1
+}
+before=$(checkroot key)
+for file in $(checkroot makers); do
 	echo >>"$work/$file"
-	after=$(key)
+	after=$(checkroot key)
 	if [ "$after" = "$before" ]; then
 		echo "systemkey: the system's key stays $before when $file changes" >&2
 		status=1
