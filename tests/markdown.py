@@ -6,7 +6,8 @@
                                   cells apart by tabs, without backticks
   markdown.py block FILE HEADING  the first fenced block under the heading
                                   HEADING (any level), before the next one
-  markdown.py pages README        every link of README and of the pages in
+  markdown.py pages README [CTEST BUILD]
+                                  every link of README and of the pages in
                                   docs/ beside it leads to a file, and to a
                                   heading of it where it names one; README
                                   links every page in docs/; and the testing
@@ -14,7 +15,11 @@
                                   each of cmake/targets.tsv but the native
                                   build, in its order, that says what it
                                   runs under; and it and the README give
-                                  the number of the targets
+                                  the number of the targets; with the
+                                  native build BUILD, the guide's list of
+                                  the tests of the whole suite and of the
+                                  quick check name the tests that CTEST
+                                  finds there
 
 It fails when FILE has no such table or block, so that a page that lost
 what a test reads fails the test rather than passing it on nothing.
@@ -22,8 +27,10 @@ what a test reads fails the test rather than passing it on nothing.
 
 import functools
 import glob
+import json
 import os
 import re
+import subprocess
 import sys
 
 # The table of the targets lives with the build.
@@ -110,6 +117,40 @@ def pages(readme):
     testing_targets(os.path.join(os.path.dirname(readme), "docs", "testing.md"))
 
 
+def areas(ctest, build):
+    """The areas of the tests that CTest finds in BUILD: a test program's
+    name without _test, or the test's own name up to its first dot."""
+    found = json.loads(subprocess.run([ctest, "--test-dir", build, "--show-only=json-v1"],
+                                      check=True, capture_output=True, text=True).stdout)
+    names = set()
+    for test in found["tests"]:
+        program = os.path.basename((test.get("command") or [""])[0])
+        names.add(program[:-len("_test")] if program.endswith("_test") else test["name"].split(".")[0])
+    return names
+
+
+def testing_tests(guide, ctest, build):
+    """The testing guide's lists of the native build's tests against what
+    CTest runs: every test in the whole suite's, all but the package tests
+    in the quick check's."""
+    text = open(guide, encoding="utf-8").read()
+    suite = re.search(r"the\s+whole suite runs:\n\n((?:- .*\n(?:  .*\n)*)+)", text)
+    if not suite:
+        raise Failure(f"{guide} has no list of the tests that the whole suite runs")
+    listed = set(re.findall(r"^- ([a-z]+):", suite.group(1), flags=re.M))
+    quick = re.search(r"and runs the ([a-z, ]+) tests\s+with", text.replace("\n", " "))
+    if not quick:
+        raise Failure(f"{guide} does not say which tests the quick check runs")
+    named = set(re.split(r", (?:and )?| and ", quick.group(1)))
+    run = areas(ctest, build)
+    if listed != run:
+        raise Failure(f"{guide}'s list of the whole suite's tests has {' '.join(sorted(listed))}; "
+                      f"CTest runs {' '.join(sorted(run))}")
+    if named != run - {"packages"}:
+        raise Failure(f"{guide} says that the quick check runs {' '.join(sorted(named))}; "
+                      f"CTest runs {' '.join(sorted(run - {'packages'}))}")
+
+
 NUMBERS = ["no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
            "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
            "eighteen", "nineteen", "twenty"]
@@ -142,7 +183,7 @@ def testing_targets(guide):
 
 def main(args):
     if not (len(args) == 3 and args[0] in ("table", "block")
-            or len(args) == 2 and args[0] == "pages"):
+            or len(args) in (2, 4) and args[0] == "pages"):
         sys.exit(__doc__)
     try:
         if args[0] == "table":
@@ -152,7 +193,9 @@ def main(args):
             print("\n".join(block(args[1], args[2])))
         else:
             pages(args[1])
-    except (Failure, OSError) as e:
+            if len(args) == 4:
+                testing_tests(os.path.join(os.path.dirname(args[1]), "docs", "testing.md"), args[2], args[3])
+    except (Failure, OSError, subprocess.CalledProcessError) as e:
         sys.exit(f"markdown.py: {e}")
 
 
