@@ -2,9 +2,11 @@
 # Sourced: how the kernel runs another processor's programs through
 # qemu-user, for the Debian architectures whose programs run in a root of
 # their own (own_namespaces, in prologue.sh), and for 32-bit x86 where the
-# kernel runs none (harness/install-packages).
+# kernel runs none (harness/provision).
 #
 #   binfmt_qemu ARCH             the name of qemu-user for ARCH
+#   binfmt_header ARCH           the start of the ELF header of ARCH's
+#                                programs, and its mask
 #   binfmt_line ARCH             the line that registers this system's
 #                                qemu-user for ARCH's programs, written to
 #                                binfmt_misc's register
@@ -14,8 +16,9 @@
 #
 # The flag F makes the kernel open the interpreter when it is registered,
 # so that it runs the programs in any root, where the interpreter itself is
-# not.  The architectures and their qemu-user are cmake/targets.tsv's, read
-# in the project whose harness/ $harness names.
+# not.  The architectures, their qemu-user and their programs' ELF header
+# are cmake/targets.tsv's, read in the project whose harness/ $harness
+# names.
 targets_project=${targets_project:-$harness/..}
 # shellcheck source=harness/targets.sh
 . "$harness/targets.sh"
@@ -32,31 +35,47 @@ binfmt_qemu() {
 	}
 }
 
-# The ELF header's first 20 bytes of the programs that qemu-user QEMU runs:
-# the class, the byte order, the version and, in the last two, the machine.
-binfmt_magic() {
-	case $1 in
-	arm) printf '%s\n' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x28\x00' ;;
-	aarch64) printf '%s\n' '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' ;;
-	riscv64) printf '%s\n' '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xf3\x00' ;;
-	i386) printf '%s\n' '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' ;;
+# binfmt_header ARCH: the first 20 bytes of the ELF header of ARCH's
+# programs, as the table's class, byte order and machine give them, and
+# then the mask of what must match, for binfmt_misc's register: the
+# version, and the type of file (executable or shared object) either way.
+binfmt_header() {
+	binfmt_class=$(targets class system=Linux arch="$1") &&
+		binfmt_endian=$(targets endian system=Linux arch="$1") &&
+		binfmt_machine=$(targets emachine system=Linux arch="$1") || return
+	case $binfmt_class in
+	ELF32) binfmt_class='\x01' ;;
+	ELF64) binfmt_class='\x02' ;;
 	*)
-		echo "binfmt.sh knows no ELF header of the programs of qemu-$1" >&2
+		echo "binfmt.sh knows no ELF class $binfmt_class" >&2
 		return 1 ;;
 	esac
+	binfmt_machine=$(printf '%04x' "$binfmt_machine")
+	case $binfmt_endian in
+	little)
+		binfmt_data='\x01' binfmt_type='\x02\x00' binfmt_typemask='\xfe\xff'
+		binfmt_machine='\x'${binfmt_machine#??}'\x'${binfmt_machine%??} ;;
+	big)
+		binfmt_data='\x02' binfmt_type='\x00\x02' binfmt_typemask='\xff\xfe'
+		binfmt_machine='\x'${binfmt_machine%??}'\x'${binfmt_machine#??} ;;
+	*)
+		echo "binfmt.sh knows no ELF byte order $binfmt_endian" >&2
+		return 1 ;;
+	esac
+	printf '%s:%s\n' \
+		'\x7fELF'"$binfmt_class$binfmt_data"'\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'"$binfmt_type$binfmt_machine" \
+		'\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff'"$binfmt_typemask"'\xff\xff'
 }
 
 binfmt_line() {
-	binfmt_qemu=$(binfmt_qemu "$1") || return
-	binfmt_magic=$(binfmt_magic "$binfmt_qemu") || return
+	binfmt_qemu=$(binfmt_qemu "$1") &&
+		binfmt_header=$(binfmt_header "$1") || return
 	binfmt_name=qemu-$binfmt_qemu
 	binfmt_interpreter=$(command -v "$binfmt_name") || {
-		echo "$binfmt_name is missing (harness/install-packages installs it)" >&2
+		echo "$binfmt_name is missing (harness/provision installs it)" >&2
 		return 1
 	}
-	# The type of file (executable or shared object) may be either.
-	binfmt_mask='\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-	printf '%s\n' ":$binfmt_name:M::$binfmt_magic:$binfmt_mask:$binfmt_interpreter:F"
+	printf '%s\n' ":$binfmt_name:M::$binfmt_header:$binfmt_interpreter:F"
 }
 
 binfmt_registered() {

@@ -58,6 +58,10 @@ header=$(readelf -hW "$program")
 for field in "Class: *$class" "Data: *2's complement, $data endian" "Machine: *.*$machine"; do
 	printf '%s\n' "$header" | grep -q "$field" || fail "the program's ELF header has no $field"
 done
+# The machine's number, which binfmt_misc matches (harness/binfmt.sh).
+number=$(od -An -t "u2" --endian="$data" -j 18 -N 2 "$program" | tr -d ' ')
+[ "$number" -eq "$(($(fact emachine)))" ] ||
+	fail "the program's ELF header gives the machine $number, not $(fact emachine)"
 # Debian's armhf is ARMv7 with VFPv3, which the README's table says.
 if [ "$arch" = armhf ]; then
 	readelf -A "$program" | grep -q 'Tag_CPU_arch: v7$' || fail "the program is not for ARMv7"
