@@ -68,16 +68,9 @@ own_namespaces() {
 		PROLOGUE_SCRATCH=$scratch
 		export PROLOGUE_SCRATCH
 		prologue_status=0
-		if [ -n "$prologue_qemu" ]; then
-			# shellcheck source=harness/userns.sh
-			. "$harness/userns.sh"
-			namespaced sh "$0" "$@" || prologue_status=$?
-		else
-			prologue_propagation=private
-			mountpoint -q / || prologue_propagation=unchanged
-			unshare --mount --pid --fork --kill-child --propagation $prologue_propagation \
-				sh "$0" "$@" || prologue_status=$?
-		fi
+		# shellcheck source=harness/userns.sh
+		. "$harness/userns.sh"
+		in_namespaces ${prologue_qemu:+--user} -- sh "$0" "$@" || prologue_status=$?
 		exit "$prologue_status"
 	fi
 	make_scratch

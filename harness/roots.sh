@@ -17,6 +17,8 @@
 #                  entered as the check's own system is (enterroot), in
 #                  mount and PID namespaces of the command's own, so that
 #                  nothing it mounts or starts outlives it
+# shellcheck source=harness/userns.sh
+. "$harness/userns.sh"
 root_release() {
 	roots_release=$(tar -x -O -f "$1" ./etc/os-release ./usr/lib/os-release 2>/dev/null |
 		sed -n 's/^VERSION_ID="\(.*\)"$/\1/p' | head -n 1)
@@ -40,8 +42,7 @@ root_unpack() {
 	fi
 }
 inroot() {
-	unshare --mount --pid --fork --kill-child --propagation private \
-		"$harness/enterroot" "$root" -- DEBIAN_FRONTEND=noninteractive sh -ec "cd; $1" </dev/null
+	in_namespaces --root "$root" -- DEBIAN_FRONTEND=noninteractive sh -ec "cd; $1" </dev/null
 }
 testbed_ids() {
 	# The ids from 0 on, whose ranges a user's namespace maps on lines of

@@ -1,5 +1,8 @@
-# shellcheck shell=sh
-# Sourced: mapusers PID FIFO [COUNT] waits until the process PID, started
+# shellcheck shell=sh disable=SC2154 # harness is the sourcing script's
+# Sourced, once harness names this folder: in_namespaces, below, the one
+# way into namespaces, and the mapping of their users.
+#
+# mapusers PID FIFO [COUNT] waits until the process PID, started
 # by `unshare --user ...`, is in its new user namespace, maps the
 # namespace's first COUNT users (65536 by default) and then writes a line on
 # FIFO, on which the process waits before it does anything as root.
@@ -57,43 +60,84 @@ subordinate() {
 	}
 }
 
-# namespaced COMMAND...: runs COMMAND as the root of new user, mount and PID
-# namespaces (mapped as above, with $namespaced_count users if set) and
-# returns its status.  Interrupted, it ends every process in them: unshare
-# ignores SIGTERM while it waits, so its child, the first process of the PID
-# namespace, is killed, and that ends the others.  Its traps stay when it
-# returns, and then only exit, as a caller's own would, so that the
-# caller's EXIT trap still runs.
-namespaced() {
-	namespaced_fifo=$(mktemp -u "${TMPDIR:-/tmp}/userns.XXXXXX")
-	mkfifo "$namespaced_fifo"
+# in_namespaces [--user | --self] [--exec] [--root ROOT [OPTION...]] -- COMMAND...
+# runs COMMAND as the first process of new mount and PID namespaces, which
+# end with it, and returns its status; the one way into namespaces, for
+# every script of the project's.
+#   --user   a user namespace too, whose root COMMAND runs as, with its users
+#            mapped as mapusers maps them ($in_namespaces_count users if set)
+#   --self   a user namespace too, where this user alone is mapped, as root
+#   --exec   in place of this shell, so that the caller's $! is theirs (not
+#            with --user, whose users are mapped from outside)
+#   --root   COMMAND runs in the root file system ROOT, entered as
+#            harness/enterroot enters it, with its OPTIONs
+# Their mounts are private to them, but in a chroot, where / is no mount
+# point and its propagation cannot be changed.  Interrupted, a --user call
+# ends every process in them: unshare ignores SIGTERM while it waits, so its
+# child, the first process of the PID namespace, is killed, and that ends
+# the others.  Its traps stay when it returns, and then only exit, as a
+# caller's own would, so that the caller's EXIT trap still runs.
+in_namespaces() {
+	in_namespaces_user='' in_namespaces_exec=''
+	while :; do
+		case ${1:-} in
+		--user | --self) in_namespaces_user=$1 ;;
+		--exec) in_namespaces_exec='exec' ;;
+		--root)
+			shift
+			set -- "$harness/enterroot" "$@"
+			break ;;
+		--)
+			shift
+			break ;;
+		*)
+			echo "in_namespaces: no option $1" >&2
+			return 2 ;;
+		esac
+		shift
+	done
+	in_namespaces_propagation=private
+	mountpoint -q / || in_namespaces_propagation=unchanged
+	set -- --mount --pid --fork --kill-child --propagation "$in_namespaces_propagation" "$@"
+	case $in_namespaces_user in
+	--user) in_namespaces_mapped "$@" ;;
+	--self) $in_namespaces_exec unshare --user --map-root-user "$@" ;;
+	*) $in_namespaces_exec unshare "$@" ;;
+	esac
+}
+in_namespaces_mapped() {
+	in_namespaces_fifo=$(mktemp -u "${TMPDIR:-/tmp}/userns.XXXXXX")
+	mkfifo "$in_namespaces_fifo"
 	# The command keeps this standard input, which the shell would replace
 	# with /dev/null for a command it runs in the background.  The shell
 	# starts before its user is mapped, and so without the capabilities of
 	# the namespace's root: env, started after, has them, so that root
-	# reaches COMMAND in another user's private home.
+	# reaches COMMAND in another user's private home.  The options are
+	# unshare's, before the command.
+	in_namespaces_options="$1 $2 $3 $4 $5 $6"
+	shift 6
 	exec 3<&0
-	# shellcheck disable=SC2016 # the inner shell's own $0 and $@
-	unshare --user --mount --pid --fork --kill-child --propagation private \
-		sh -c 'read -r _ <"$0" && exec env "$@"' "$namespaced_fifo" "$@" <&3 3<&- &
-	namespaced_pid=$!
+	# shellcheck disable=SC2016,SC2086 # the inner shell's own $0 and $@; an option in each word
+	unshare --user $in_namespaces_options \
+		sh -c 'read -r _ <"$0" && exec env "$@"' "$in_namespaces_fifo" "$@" <&3 3<&- &
+	in_namespaces_pid=$!
 	exec 3<&-
-	trap 'namespaced_end; exit 130' INT
-	trap 'namespaced_end; exit 143' TERM HUP
-	namespaced_status=0
-	mapusers "$namespaced_pid" "$namespaced_fifo" "${namespaced_count:-65536}" || namespaced_end
-	wait "$namespaced_pid" || namespaced_status=$?
-	namespaced_pid=
-	rm -f "$namespaced_fifo"
-	return "$namespaced_status"
+	trap 'in_namespaces_end; exit 130' INT
+	trap 'in_namespaces_end; exit 143' TERM HUP
+	in_namespaces_status=0
+	mapusers "$in_namespaces_pid" "$in_namespaces_fifo" "${in_namespaces_count:-65536}" || in_namespaces_end
+	wait "$in_namespaces_pid" || in_namespaces_status=$?
+	in_namespaces_pid=
+	rm -f "$in_namespaces_fifo"
+	return "$in_namespaces_status"
 }
-namespaced_end() {
-	[ -n "$namespaced_pid" ] || return 0
+in_namespaces_end() {
+	[ -n "$in_namespaces_pid" ] || return 0
 	# shellcheck disable=SC2013 # the files hold process ids apart by spaces
-	for namespaced_child in $(cat /proc/"$namespaced_pid"/task/*/children 2>/dev/null); do
-		kill -KILL "$namespaced_child" 2>/dev/null || true
+	for in_namespaces_child in $(cat /proc/"$in_namespaces_pid"/task/*/children 2>/dev/null); do
+		kill -KILL "$in_namespaces_child" 2>/dev/null || true
 	done
-	kill -KILL "$namespaced_pid" 2>/dev/null || true
-	wait "$namespaced_pid" 2>/dev/null || true
-	rm -f "$namespaced_fifo"
+	kill -KILL "$in_namespaces_pid" 2>/dev/null || true
+	wait "$in_namespaces_pid" 2>/dev/null || true
+	rm -f "$in_namespaces_fifo"
 }

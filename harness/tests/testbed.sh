@@ -14,7 +14,7 @@ harness=$(dirname "$0")/.. test_name="the testbed's ids"
 if [ -z "${TESTBED_EDGE:-}" ]; then
 	# shellcheck source=harness/userns.sh
 	. "$harness/userns.sh"
-	namespaced env TESTBED_EDGE=yes sh "$0" "$@"
+	in_namespaces --user -- env TESTBED_EDGE=yes sh "$0" "$@"
 	exit
 fi
 own_namespaces -- "$@"

@@ -17,7 +17,10 @@ guide=$project/docs/packaging.md
 harness=$(dirname "$0")/../../harness
 # shellcheck source=harness/prologue.sh
 . "$harness/prologue.sh"
+# shellcheck source=harness/roots.sh
+. "$harness/roots.sh"
 make_scratch
+root=$scratch/root
 
 line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$guide" | head -n 1)
 [ "$line" = "sudo apt build-dep ./checkout_$version.dsc" ] ||
@@ -32,11 +35,16 @@ mkdir "$scratch/build"
 	python3 "$project/tests/markdown.py" block "$guide" "Rebuilding the Debian package"
 } >"$scratch/build/rebuild"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/build/"
-if ! sh "$harness/debianroot" --quick "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$scratch/root" \
+# The root keeps its package lists, as a machine has them, for apt
+# build-dep to read.
+if ! sh "$harness/debianroot" --quick "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$root" \
+	--skip=cleanup/apt/lists \
 	--customize-hook="echo 'APT::Get::Assume-Yes \"true\";' >\"\$1/etc/apt/apt.conf.d/90yes\"" \
-	--customize-hook="copy-in $scratch/build /root" \
-	--customize-hook="chroot \"\$1\" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive sh -e /root/build/rebuild" \
-	>"$scratch/log" 2>&1; then
+	--customize-hook="copy-in $scratch/build /root" >"$scratch/log" 2>&1; then
+	cat "$scratch/log" >&2
+	fail "no Debian root was made for the rebuild"
+fi
+if ! inroot 'sh -e /root/build/rebuild' >"$scratch/log" 2>&1; then
 	cat "$scratch/log" >&2
 	fail "the source package does not build on a machine with only its build dependencies"
 fi
@@ -44,8 +52,8 @@ if ! grep -q pricereader "$scratch/log" || ! grep -q '100% tests passed' "$scrat
 	cat "$scratch/log" >&2
 	fail "the build did not run its tests"
 fi
-[ -f "$scratch/root/root/build/$deb" ] || fail "the build made no $deb"
+[ -f "$root/root/build/$deb" ] || fail "the build made no $deb"
 dpkg-deb -c "$dist/$deb" | awk '{ print $6 }' | sort >"$scratch/release"
-dpkg-deb -c "$scratch/root/root/build/$deb" | awk '{ print $6 }' | sort >"$scratch/rebuilt"
+dpkg-deb -c "$root/root/build/$deb" | awk '{ print $6 }' | sort >"$scratch/rebuilt"
 diff -u "$scratch/release" "$scratch/rebuilt" >&2 ||
 	fail "the .deb built with only its build dependencies holds other files than the release's (- release, + rebuilt)"

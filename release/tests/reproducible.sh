@@ -20,6 +20,8 @@ project=$1 dist=$2 locales=$3 disorder=$4
 harness=$(dirname "$0")/../../harness
 # shellcheck source=harness/prologue.sh
 . "$harness/prologue.sh"
+# shellcheck source=harness/userns.sh
+. "$harness/userns.sh"
 [ "$(LOCPATH=$locales LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
 	fail "the locale de_DE.UTF-8 is not in $locales: build the tests (its target locales) first"
 other=4321
@@ -43,12 +45,9 @@ echo "$disorder" >"$memory/etc/ld.so.preload"
 mkdir "$memory/order"
 for name in a c b; do touch "$memory/order/$name"; done
 order=$(find "$memory/order" -mindepth 1 | tac)
-propagation=private
-mountpoint -q / || propagation=unchanged
 disordered() {
 	# shellcheck disable=SC2016 # the inner shell's $1 and $@
-	unshare --mount --propagation $propagation sh -c \
-		'mount --bind "$1/etc" /etc && shift && exec "$@"' sh "$memory" "$@"
+	in_namespaces -- sh -c 'mount --bind "$1/etc" /etc && shift && exec "$@"' sh "$memory" "$@"
 }
 [ "$(disordered find "$memory/order" -mindepth 1)" = "$order" ] ||
 	fail "$disorder does not list folders backwards: $(disordered find "$memory/order" -mindepth 1 2>&1)"
