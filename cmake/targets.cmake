@@ -5,17 +5,24 @@
 #
 # sets VARIABLE to the list of COLUMN of each row that meets every CONDITION
 # (COLUMN=VALUE or COLUMN!=VALUE), in the table's order.  A column that the
-# table has not, or no row, is an error: whoever asks for the targets needs
-# some.
+# table has not, no row, or a row whose cells are not its header's is an
+# error, as in harness/targets.sh and cmake/targets.py: whoever asks for the
+# targets needs some.
 function(checkout_targets variable want)
   set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets.tsv)
   file(STRINGS ${table} lines REGEX "^[^#]")
   list(POP_FRONT lines header)
   string(REPLACE "\t" ";" header "${header}")
+  list(LENGTH header columns)
   set(found)
   set(rows 0)
   foreach(line IN LISTS lines)
     string(REPLACE "\t" ";" cells "${line}")
+    list(LENGTH cells count)
+    if(NOT count EQUAL columns)
+      list(GET cells 0 first)
+      message(FATAL_ERROR "${table} has a row of ${count} cells, its header ${columns}: ${first}")
+    endif()
     set(keep TRUE)
     foreach(condition IN LISTS ARGN)
       if(NOT condition MATCHES "^([^!=]+)(!?=)(.*)$")

@@ -8,8 +8,10 @@
 #                                   COLUMN!=VALUE), in the table's order,
 #                                   apart by spaces
 #
-# It fails, saying why, on a column that the table has not and where no
-# row meets the conditions: a script that asks for the targets needs some.
+# It fails, saying why, on a column that the table has not, where no row
+# meets the conditions (a script that asks for the targets needs some) and
+# on a row whose cells are not its header's, as cmake/targets.cmake and
+# cmake/targets.py do.
 targets() {
 	awk '
 		function fail(why) {
@@ -39,10 +41,11 @@ targets() {
 				if (!(name[i] in column)) fail("no column " name[i])
 			next
 		}
+		NF != length(column) { fail("a row of " NF " cells, its header " length(column) ": " $1) }
 		{
 			for (i = 1; i <= conditions; i++)
 				if (($column[name[i]] == value[i]) == differs[i]) next
-			printf "%s%s", found++ ? " " : "", $column[want]
+			out = out (found++ ? " " : "") $column[want]
 		}
 		END {
 			if (failed) exit 1
@@ -51,7 +54,7 @@ targets() {
 				for (i = 1; i <= conditions; i++) where = where (i > 1 ? " and " : " where ") condition[i]
 				fail("no row" where)
 			}
-			print ""
+			print out
 		}
 	' "$@" "${targets_project:-.}/cmake/targets.tsv"
 }
