@@ -170,16 +170,17 @@ CASES
 
 # The upgrade to Debian 13 of a shop's machine with checkout from the
 # repository, as Debian's release notes say: the archive's sources changed
-# from bookworm to trixie, then `apt upgrade --without-new-pkgs` and
-# `apt full-upgrade`.
+# from Debian 12's codename to 13's, then `apt upgrade --without-new-pkgs`
+# and `apt full-upgrade`.
 serve signed
 cp "$scratch/archive.list" "$root/etc/apt/sources.list"
 inroot "rm -rf /var/lib/apt/lists/* && apt-get update && apt-get install -y checkout" \
 	>"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "apt cannot install checkout from the repository on Debian 12"; }
-grep -q ' bookworm ' "$root/etc/apt/sources.list" ||
+old=$("$harness/debiansources" --codename 12) new=$("$harness/debiansources" --codename 13)
+grep -q " $old " "$root/etc/apt/sources.list" ||
 	fail "the root's archive is not Debian 12's: $(cat "$root/etc/apt/sources.list")"
-inroot "sed -i 's/bookworm/trixie/g' /etc/apt/sources.list && apt-get update &&
+inroot "sed -i 's/$old/$new/g' /etc/apt/sources.list && apt-get update &&
 	apt-get upgrade -y --without-new-pkgs && apt-get full-upgrade -y" >"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "the upgrade to Debian 13 fails"; }
 grep -qx 'VERSION_ID="13"' "$root/etc/os-release" || fail "the upgrade did not bring Debian 13"

@@ -37,7 +37,7 @@ mkdir "$scratch/build"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/build/"
 # The root keeps its package lists, as a machine has them, for apt
 # build-dep to read.
-if ! sh "$harness/debianroot" --quick "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$root" \
+if ! sh "$harness/debianroot" --quick "$(. /etc/os-release && echo "$VERSION_ID")" "$root" \
 	--skip=cleanup/apt/lists \
 	--customize-hook="echo 'APT::Get::Assume-Yes \"true\";' >\"\$1/etc/apt/apt.conf.d/90yes\"" \
 	--customize-hook="copy-in $scratch/build /root" >"$scratch/log" 2>&1; then
