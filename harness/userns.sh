@@ -98,11 +98,12 @@ in_namespaces() {
 	done
 	in_namespaces_propagation=private
 	mountpoint -q / || in_namespaces_propagation=unchanged
-	set -- --mount --pid --fork --kill-child --propagation "$in_namespaces_propagation" "$@"
+	in_namespaces_options="--mount --pid --fork --kill-child --propagation $in_namespaces_propagation"
+	# shellcheck disable=SC2086 # $in_namespaces_options: an option in each word
 	case $in_namespaces_user in
 	--user) in_namespaces_mapped "$@" ;;
-	--self) $in_namespaces_exec unshare --user --map-root-user "$@" ;;
-	*) $in_namespaces_exec unshare "$@" ;;
+	--self) $in_namespaces_exec unshare --user --map-root-user $in_namespaces_options "$@" ;;
+	*) $in_namespaces_exec unshare $in_namespaces_options "$@" ;;
 	esac
 }
 in_namespaces_mapped() {
@@ -112,10 +113,7 @@ in_namespaces_mapped() {
 	# with /dev/null for a command it runs in the background.  The shell
 	# starts before its user is mapped, and so without the capabilities of
 	# the namespace's root: env, started after, has them, so that root
-	# reaches COMMAND in another user's private home.  The options are
-	# unshare's, before the command.
-	in_namespaces_options="$1 $2 $3 $4 $5 $6"
-	shift 6
+	# reaches COMMAND in another user's private home.
 	exec 3<&0
 	# shellcheck disable=SC2016,SC2086 # the inner shell's own $0 and $@; an option in each word
 	unshare --user $in_namespaces_options \
