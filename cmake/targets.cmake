@@ -6,7 +6,7 @@
 # sets VARIABLE to the list of COLUMN of each row that meets every CONDITION
 # (COLUMN=VALUE or COLUMN!=VALUE), in the table's order.  A column that the
 # table has not, no row, or a row whose cells are not its header's is an
-# error, as in harness/targets.sh and cmake/targets.py: whoever asks for the
+# error, as in cmake/targets.sh and cmake/targets.py: whoever asks for the
 # targets needs some.
 function(checkout_targets variable want)
   set(table ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/targets.tsv)

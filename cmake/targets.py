@@ -1,7 +1,7 @@
 """The table of the build targets, cmake/targets.tsv, for the Python tools:
 rows() gives its rows, each a dict by column, in the table's order, and
 select(COLUMN, CONDITION...) a column of the rows that meet every CONDITION
-(COLUMN=VALUE or COLUMN!=VALUE), as harness/targets.sh and
+(COLUMN=VALUE or COLUMN!=VALUE), as cmake/targets.sh and
 cmake/targets.cmake give it.  A column that the table has not, no row, or a
 row whose cells are not its header's is an error."""
 

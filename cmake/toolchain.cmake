@@ -57,7 +57,7 @@ endif()
 # The tests run under qemu-user with the triplet's libraries, under Node,
 # or under Wine.  32-bit x86 Linux programs run here: directly where the
 # kernel runs 32-bit code, else through qemu-user as the kernel's handler
-# for them (harness/provision registers it).
+# for them (harness/system/provision registers it).
 if(checkout_runs STREQUAL "qemu")
   set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${checkout_qemu} -L /usr/${checkout_triplet})
 elseif(checkout_runs STREQUAL "node")

@@ -19,7 +19,9 @@
                                   native build BUILD, the guide's list of
                                   the tests of the whole suite and of the
                                   quick check name the tests that CTEST
-                                  finds there
+                                  finds there; and the README's Where things
+                                  are names each folder of the project and
+                                  each room of harness/, and no other
 
 It fails when FILE has no such table or block, so that a page that lost
 what a test reads fails the test rather than passing it on nothing.
@@ -115,6 +117,32 @@ def pages(readme):
         if os.path.normpath(page) not in linked:
             raise Failure(f"{readme} does not link {page}")
     testing_targets(os.path.join(os.path.dirname(readme), "docs", "testing.md"))
+    rooms(readme)
+
+
+def rooms(readme):
+    """The folders that README's "Where things are" names against the
+    project's: each folder at its top and each room of harness/, as git
+    lists their files, is named there, and each folder named there is one
+    that git lists or one that it ignores, which the builds make (dist/)."""
+    project = os.path.dirname(os.path.abspath(readme))
+    text = re.search(r"^## Where things are\n(.*?)(?=^## |\Z)",
+                     open(readme, encoding="utf-8").read(), flags=re.S | re.M)
+    if not text:
+        raise Failure(f"{readme} has no section Where things are")
+    named = set(re.findall(r"`([A-Za-z0-9._-]+(?:/[A-Za-z0-9._-]+)*)/`", text.group(1)))
+    files = subprocess.run(["git", "-C", project, "ls-files", "--cached", "--others", "--exclude-standard"],
+                           check=True, capture_output=True, text=True).stdout.split()
+    folders = {file.split("/")[0] for file in files if "/" in file}
+    folders |= {"/".join(file.split("/")[:2]) for file in files
+                if file.startswith("harness/") and file.count("/") >= 2}
+    unnamed = sorted(folders - named)
+    if unnamed:
+        raise Failure(f"{readme}'s Where things are does not name {' '.join(unnamed)}")
+    listed = {"/".join(file.split("/")[:n]) for file in files for n in range(1, file.count("/") + 1)}
+    for folder in sorted(named - listed):
+        if subprocess.run(["git", "-C", project, "check-ignore", "-q", folder + "/"]).returncode != 0:
+            raise Failure(f"{readme}'s Where things are names {folder}/, which is no folder of the project's")
 
 
 def areas(ctest, build):

@@ -7,10 +7,10 @@
 # Usage: shellcheck.sh PROJECT
 set -eu
 harness=$(dirname "$0")/../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 cd "$1"
-command -v shellcheck >/dev/null || fail "shellcheck is missing (harness/provision installs it)"
+command -v shellcheck >/dev/null || fail "shellcheck is missing (harness/system/provision installs it)"
 git rev-parse --git-dir >/dev/null 2>&1 || fail "$1 is no git work tree, whose files say which are scripts"
 scripts=$(git ls-files --cached --others --exclude-standard | while read -r file; do
 	[ -f "$file" ] || continue

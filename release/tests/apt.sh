@@ -15,10 +15,10 @@
 set -eu
 project=$1 dist=$2 version=$3 tarball=$4
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/roots.sh
-. "$harness/roots.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/roots/roots.sh
+. "$harness/roots/roots.sh"
 # The web server ends with namespaces of the test's own.
 own_namespaces -- "$@"
 root=$scratch/root www=$scratch/www
@@ -177,7 +177,7 @@ cp "$scratch/archive.list" "$root/etc/apt/sources.list"
 inroot "rm -rf /var/lib/apt/lists/* && apt-get update && apt-get install -y checkout" \
 	>"$scratch/log" 2>&1 ||
 	{ cat "$scratch/log" >&2; fail "apt cannot install checkout from the repository on Debian 12"; }
-old=$("$harness/debiansources" --codename 12) new=$("$harness/debiansources" --codename 13)
+old=$("$harness/roots/debiansources" --codename 12) new=$("$harness/roots/debiansources" --codename 13)
 grep -q " $old " "$root/etc/apt/sources.list" ||
 	fail "the root's archive is not Debian 12's: $(cat "$root/etc/apt/sources.list")"
 inroot "sed -i 's/$old/$new/g' /etc/apt/sources.list && apt-get update &&

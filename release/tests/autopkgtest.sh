@@ -3,7 +3,7 @@
 # (debian/tests/control), run by autopkgtest as Debian's CI runs them:
 # against the built .deb of this machine's architecture, in autopkgtest's
 # own unshare testbed made from ROOT, a tarball of Debian RELEASE
-# (harness/debianroot), which gets each test's dependencies from the
+# (harness/roots/debianroot), which gets each test's dependencies from the
 # archive.  Every test must pass.  With --faults, each must fail instead
 # on a .deb broken the way that the test is there to catch, as a table of
 # cases says.  It runs as root (superuser.sh).
@@ -13,13 +13,13 @@ faults=
 [ "$1" != --faults ] || { faults=yes; shift; }
 release=$1 dist=$2 version=$3 tarball=$4
 harness=$(dirname "$0")/../../harness test_name="autopkgtest on Debian $release"
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/roots.sh
-. "$harness/roots.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/roots/roots.sh
+. "$harness/roots/roots.sh"
 own_namespaces -- ${faults:+--faults} "$@"
 testbed_ids
-command -v autopkgtest >/dev/null || fail "autopkgtest is missing (harness/provision installs it)"
+command -v autopkgtest >/dev/null || fail "autopkgtest is missing (harness/system/provision installs it)"
 dsc=$dist/checkout_$version.dsc
 deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
 for file in "$dsc" "$deb"; do

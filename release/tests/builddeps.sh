@@ -1,13 +1,12 @@
 #!/bin/sh
-# The Debian source package rebuilt as the packaging guide says on a
-# machine that has nothing installed for it: in a minimal Debian root of
-# this machine's release (harness/debianroot), the guide's `apt build-dep` of the
-# .dsc must install all that the build needs, and the guide's commands must
-# then build the .deb with the same files as the release's, its tests run
-# and passed.  A build dependency that the source package does not declare
-# fails here, where the check's own system, which has every tool, would
-# hide it: the build fails, or leaves out its tests or some of its files.
-# It runs as root (superuser.sh).
+# The Debian source package rebuilt as the packaging guide says on a machine
+# that has nothing installed for it: in a minimal Debian root of this machine's
+# release (harness/roots/debianroot), the guide's `apt build-dep` of the .dsc
+# must install all that the build needs, and the guide's commands must then
+# build the .deb with the same files as the release's, its tests run and passed.
+# A build dependency that the source package does not declare fails here, where
+# the check's own system, which has every tool, would hide it: the build fails,
+# or leaves out its tests or some of its files. It runs as root (superuser.sh).
 # Usage: builddeps.sh PROJECT DIST VERSION
 set -eu
 project=$1 dist=$2 version=$3
@@ -15,10 +14,10 @@ arch=$(dpkg --print-architecture)
 deb=checkout_${version}_$arch.deb
 guide=$project/docs/packaging.md
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/roots.sh
-. "$harness/roots.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/roots/roots.sh
+. "$harness/roots/roots.sh"
 make_scratch
 root=$scratch/root
 
@@ -37,7 +36,7 @@ mkdir "$scratch/build"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/build/"
 # The root keeps its package lists, as a machine has them, for apt
 # build-dep to read.
-if ! sh "$harness/debianroot" --quick "$(. /etc/os-release && echo "$VERSION_ID")" "$root" \
+if ! sh "$harness/roots/debianroot" --quick "$(. /etc/os-release && echo "$VERSION_ID")" "$root" \
 	--skip=cleanup/apt/lists \
 	--customize-hook="echo 'APT::Get::Assume-Yes \"true\";' >\"\$1/etc/apt/apt.conf.d/90yes\"" \
 	--customize-hook="copy-in $scratch/build /root" >"$scratch/log" 2>&1; then

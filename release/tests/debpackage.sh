@@ -16,14 +16,14 @@ set -eu
 arch=$1 dist=$2 version=$3 project=$4 transcripts=$5 installed=$6
 readme=$project/README.md
 harness=$(dirname "$0")/../../harness test_name="$arch"
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 
 # The architecture's row of the targets.
 targets_project=$project
-# shellcheck source=harness/targets.sh
-. "$project/harness/targets.sh"
+# shellcheck source=cmake/targets.sh
+. "$project/cmake/targets.sh"
 target=$(targets target system=Linux arch="$arch") ||
 	fail "is no architecture that the packages are made for"
 fact() {
@@ -58,7 +58,7 @@ header=$(readelf -hW "$program")
 for field in "Class: *$class" "Data: *2's complement, $data endian" "Machine: *.*$machine"; do
 	printf '%s\n' "$header" | grep -q "$field" || fail "the program's ELF header has no $field"
 done
-# The machine's number, which binfmt_misc matches (harness/binfmt.sh).
+# The machine's number, which binfmt_misc matches (harness/lib/binfmt.sh).
 number=$(od -An -t "u2" --endian="$data" -j 18 -N 2 "$program" | tr -d ' ')
 [ "$number" -eq "$(($(fact emachine)))" ] ||
 	fail "the program's ELF header gives the machine $number, not $(fact emachine)"
@@ -90,7 +90,7 @@ has=no
 # compiler's copies, under their own folder.
 launcher=
 if [ "$arch" != "$(dpkg --print-architecture)" ]; then
-	command -v "qemu-$qemu" >/dev/null || fail "qemu-$qemu is missing (harness/provision installs it)"
+	command -v "qemu-$qemu" >/dev/null || fail "qemu-$qemu is missing (harness/system/provision installs it)"
 	launcher=qemu-$qemu
 	if [ "$(dpkg-query -W -f '${db:Status-Abbrev}' "libc6:$arch" 2>/dev/null)" != "ii " ]; then
 		[ -e "/usr/$triplet$loader" ] || fail "neither libc6:$arch nor the cross compiler's C library is installed"

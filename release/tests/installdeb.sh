@@ -1,7 +1,7 @@
 #!/bin/sh
 # A machine of the architecture ARCH on Debian RELEASE (12 or 13), as it
 # gets its .deb: a copy of ROOT, a tarball of a minimal root of that
-# release and architecture (harness/debianroot), where `apt install
+# release and architecture (harness/roots/debianroot), where `apt install
 # ./checkout_VERSION_ARCH.deb` installs the package with its dependencies
 # from the archive, and the installed checkout runs a session.  It runs as
 # root (superuser.sh).
@@ -9,10 +9,10 @@
 set -eu
 release=$1 arch=$2 dist=$3 version=$4 tarball=$5
 harness=$(dirname "$0")/../../harness test_name="Debian $release $arch"
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/roots.sh
-. "$harness/roots.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/roots/roots.sh
+. "$harness/roots/roots.sh"
 deb=checkout_${version}_$arch.deb
 [ -f "$dist/$deb" ] || fail "there is no $dist/$deb"
 [ "$arch" = "$(dpkg --print-architecture)" ] || own_namespaces --arch "$arch" -- "$@"

@@ -7,9 +7,9 @@ set -eu
 dist=$1 version=$2
 shift 2
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-command -v lintian >/dev/null || fail "lintian is missing (harness/provision installs it)"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+command -v lintian >/dev/null || fail "lintian is missing (harness/system/provision installs it)"
 for arch; do
 	set -- "$@" "$dist/checkout_${version}_$arch.changes"
 	shift

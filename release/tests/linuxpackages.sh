@@ -11,8 +11,8 @@
 set -eu
 deb=$1 transcripts=$2 locales=$3
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 
 dpkg-deb -x "$deb" "$scratch/deb"

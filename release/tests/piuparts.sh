@@ -1,22 +1,21 @@
 #!/bin/sh
-# Debian's piuparts on the .deb of this machine's architecture, in a root
-# of Debian RELEASE (the tarball ROOT, made by harness/debianroot): installed
-# and purged, it must leave the root as it found it; and the release
-# before, installed from its apt repository (the folder PREVIOUS, made by
-# previous.sh), must upgrade to it and purge as cleanly.  It runs as root
-# (superuser.sh).
+# Debian's piuparts on the .deb of this machine's architecture, in a root of
+# Debian RELEASE (the tarball ROOT, made by harness/roots/debianroot): installed
+# and purged, it must leave the root as it found it; and the release before,
+# installed from its apt repository (the folder PREVIOUS, made by previous.sh),
+# must upgrade to it and purge as cleanly.  It runs as root (superuser.sh).
 # Usage: piuparts.sh RELEASE DIST VERSION ROOT PREVIOUS
 set -eu
 release=$1 dist=$2 version=$3 tarball=$4 previous=$5
 harness=$(dirname "$0")/../../harness test_name="piuparts on Debian $release"
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/roots.sh
-. "$harness/roots.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/roots/roots.sh
+. "$harness/roots/roots.sh"
 # piuparts's mounts end with namespaces of the test's own.
 own_namespaces -- "$@"
 root=$scratch/root
-command -v piuparts >/dev/null || fail "piuparts is missing (harness/provision installs it)"
+command -v piuparts >/dev/null || fail "piuparts is missing (harness/system/provision installs it)"
 deb=$dist/checkout_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "there is no $deb"
 [ -d "$previous/dists/stable" ] || fail "there is no repository of the release before in $previous"

@@ -7,8 +7,8 @@
 set -eu
 project=$1 commit=$2 version=$3 out=$4
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 rm -rf "$out"
 mkdir -p "$out/source"
 git -C "$project" archive "$commit" | tar -x -C "$out/source"

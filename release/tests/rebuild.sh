@@ -9,8 +9,8 @@
 set -eu
 project=$1 dist=$2 version=$3
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 
 changes=$dist/checkout_${version}_amd64.changes
@@ -34,7 +34,7 @@ grep -q dpkg-buildpackage "$scratch/commands" || fail "the packaging guide has n
 mkdir "$scratch/rebuild"
 cp "$dist/checkout_$version.dsc" "$dist/checkout_$version.tar.xz" "$scratch/rebuild/"
 # Its line that installs the build dependencies must have nothing to
-# install here, where harness/provision has installed everything.
+# install here, where harness/system/provision has installed everything.
 line=$(grep -o 'sudo apt build-dep \./checkout_[^`]*\.dsc' "$guide" | head -n 1)
 [ "$line" = "sudo apt build-dep ./checkout_$version.dsc" ] ||
 	fail "the packaging guide installs the build dependencies with \"$line\""

@@ -18,10 +18,10 @@
 set -eu
 project=$1 dist=$2 locales=$3 disorder=$4
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/userns.sh
-. "$harness/userns.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/lib/userns.sh
+. "$harness/lib/userns.sh"
 [ "$(LOCPATH=$locales LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" = "," ] ||
 	fail "the locale de_DE.UTF-8 is not in $locales: build the tests (its target locales) first"
 other=4321

@@ -10,8 +10,8 @@
 set -eu
 project=$1
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 git clone -q "$project" "$scratch/checkout"
 

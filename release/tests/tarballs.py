@@ -94,7 +94,7 @@ def tool(name):
     path = shutil.which(name)
     if not path:
         raise Failure(f"the test needs {name}, which is not installed "
-                      f"(harness/provision installs it)")
+                      f"(harness/system/provision installs it)")
     return path
 
 

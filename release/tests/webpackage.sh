@@ -7,8 +7,8 @@
 set -eu
 zip=$1 page=$2 modules=$3 project=$4
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 
 name=$(basename "$zip" .zip)

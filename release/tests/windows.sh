@@ -10,19 +10,19 @@
 # another program's beside them.
 # shellcheck disable=SC2154 # the test sets them
 harness=$here/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 for tool in wrestool icotool msiinfo wixl faketime python3; do
-	command -v $tool >/dev/null || fail "$tool is missing (run harness/provision)"
+	command -v $tool >/dev/null || fail "$tool is missing (run harness/system/provision)"
 done
 # Never the user's own Wine, and no menu entries on this machine's desktop.
 if [ -z "${WINEPREFIX:-}" ]; then
 	# shellcheck disable=SC2154 # make_scratch sets it
 	WINEPREFIX=$scratch/wine
 	export WINEPREFIX
-	# shellcheck source=harness/wine.sh
-	. "$harness/wine.sh"
+	# shellcheck source=harness/lib/wine.sh
+	. "$harness/lib/wine.sh"
 	# shellcheck disable=SC2119 # a server that ends with the last program
 	start_wine
 fi

@@ -8,8 +8,8 @@ set -eu
 project=$1
 guide=$project/docs/packaging.md
 harness=$(dirname "$0")/../../harness
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 python3 "$project/tests/markdown.py" block "$guide" "The Windows programs" >"$scratch/x86_64"
 grep -q 'release-windows-x86_64' "$scratch/x86_64" ||

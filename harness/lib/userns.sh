@@ -70,7 +70,7 @@ subordinate() {
 #   --exec   in place of this shell, so that the caller's $! is theirs (not
 #            with --user, whose users are mapped from outside)
 #   --root   COMMAND runs in the root file system ROOT, entered as
-#            harness/enterroot enters it, with its OPTIONs
+#            harness/roots/enterroot enters it, with its OPTIONs
 # Their mounts are private to them, but in a chroot, where / is no mount
 # point and its propagation cannot be changed.  Interrupted, a --user call
 # ends every process in them: unshare ignores SIGTERM while it waits, so its
@@ -85,7 +85,7 @@ in_namespaces() {
 		--exec) in_namespaces_exec='exec' ;;
 		--root)
 			shift
-			set -- "$harness/enterroot" "$@"
+			set -- "$harness/roots/enterroot" "$@"
 			break ;;
 		--)
 			shift

@@ -7,13 +7,13 @@
 set -eu
 project=$1
 harness=$project/harness test_name=checkrootremove
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 cache=$scratch/cache
 mkdir "$cache"
 echo kept >"$cache/other"
-said=$(CHECKOUT_CACHE=$cache sh "$harness/checkroot" remove 2>&1) ||
+said=$(CHECKOUT_CACHE=$cache sh "$harness/system/checkroot" remove 2>&1) ||
 	fail "checkroot remove failed on a cache without a system: $said"
 expected="checkroot: removing the check's system, its copy of the project and its temporary folders from $cache
 checkroot: removed nothing: there was no system"

@@ -1,6 +1,6 @@
 # shellcheck shell=sh disable=SC2154 # harness and root are the sourcing test's
 # Sourced, after prologue.sh, by the tests that take a root that
-# harness/debianroot made, as a tarball:
+# harness/roots/debianroot made, as a tarball:
 #
 #   root_release TARBALL RELEASE
 #                  fails unless the root is Debian RELEASE
@@ -17,8 +17,8 @@
 #                  entered as the check's own system is (enterroot), in
 #                  mount and PID namespaces of the command's own, so that
 #                  nothing it mounts or starts outlives it
-# shellcheck source=harness/userns.sh
-. "$harness/userns.sh"
+# shellcheck source=harness/lib/userns.sh
+. "$harness/lib/userns.sh"
 root_release() {
 	roots_release=$(tar -x -O -f "$1" ./etc/os-release ./usr/lib/os-release 2>/dev/null |
 		sed -n 's/^VERSION_ID="\(.*\)"$/\1/p' | head -n 1)

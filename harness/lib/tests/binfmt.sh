@@ -1,15 +1,15 @@
 #!/bin/sh
-# The registration that harness/binfmt.sh makes for ARCH's programs, from
+# The registration that harness/lib/binfmt.sh makes for ARCH's programs, from
 # the table of targets, matches each PROGRAM, a program of ARCH's own build,
 # as the kernel matches it: the bytes of its ELF header that the mask keeps
 # are the magic's, so that the kernel runs it through qemu-user.
 # Usage: binfmt.sh ARCH PROGRAM...
 set -eu
-harness=$(cd "$(dirname "$0")/.." && pwd) test_name=binfmt
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/binfmt.sh
-. "$harness/binfmt.sh"
+harness=$(cd "$(dirname "$0")/../.." && pwd) test_name=binfmt
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/lib/binfmt.sh
+. "$harness/lib/binfmt.sh"
 arch=$1
 shift
 header=$(binfmt_header "$arch") || fail "binfmt.sh gives $arch no ELF header"

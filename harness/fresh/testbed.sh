@@ -4,22 +4,22 @@
 # with newuidmap, to the highest id that a Debian system uses, nobody's: at
 # the edge too, in a user namespace of exactly the 65,536 ids that a user's
 # check maps, where no id more is there to map.  Run as root, by
-# harness/tests/system.sh.
+# harness/fresh/system.sh.
 set -eu
 harness=$(dirname "$0")/.. test_name="the testbed's ids"
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
-# shellcheck source=harness/roots.sh
-. "$harness/roots.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
+# shellcheck source=harness/roots/roots.sh
+. "$harness/roots/roots.sh"
 if [ -z "${TESTBED_EDGE:-}" ]; then
-	# shellcheck source=harness/userns.sh
-	. "$harness/userns.sh"
+	# shellcheck source=harness/lib/userns.sh
+	. "$harness/lib/userns.sh"
 	in_namespaces --user -- env TESTBED_EDGE=yes sh "$0" "$@"
 	exit
 fi
 own_namespaces -- "$@"
 testbed_ids
-command -v newuidmap >/dev/null || fail "newuidmap is missing (harness/provision installs uidmap)"
+command -v newuidmap >/dev/null || fail "newuidmap is missing (harness/system/provision installs uidmap)"
 nobody=65534
 error=$(unshare --map-auto --map-root-user \
 	setpriv --reuid=$nobody --regid=$nobody --clear-groups true 2>&1) ||

@@ -57,8 +57,8 @@ own_namespaces() {
 		shift 2
 	fi
 	shift
-	# shellcheck source=harness/binfmt.sh
-	. "$harness/binfmt.sh"
+	# shellcheck source=harness/lib/binfmt.sh
+	. "$harness/lib/binfmt.sh"
 	prologue_qemu=
 	if [ -n "$prologue_arch" ] && ! binfmt_registered "$prologue_arch"; then
 		prologue_qemu=yes
@@ -68,8 +68,8 @@ own_namespaces() {
 		PROLOGUE_SCRATCH=$scratch
 		export PROLOGUE_SCRATCH
 		prologue_status=0
-		# shellcheck source=harness/userns.sh
-		. "$harness/userns.sh"
+		# shellcheck source=harness/lib/userns.sh
+		. "$harness/lib/userns.sh"
 		in_namespaces ${prologue_qemu:+--user} -- sh "$0" "$@" || prologue_status=$?
 		exit "$prologue_status"
 	fi

@@ -4,13 +4,13 @@
 # away (a mount in the scratch folder that an earlier one removes), also
 # when the script fails or a signal ends it.
 set -eu
-harness=$(cd "$(dirname "$0")/.." && pwd)
+harness=$(cd "$(dirname "$0")/../.." && pwd)
 status=0
 # shellcheck disable=SC2016 # the script's own $1 and $$
 for ending in 'exit 0' 'false' 'kill -TERM $$; sleep 10'; do
 	ran=$(sh -c '
 		harness=$1
-		. "$harness/prologue.sh"
+		. "$harness/lib/prologue.sh"
 		at_exit "echo first"
 		at_exit "echo second"
 		set -e

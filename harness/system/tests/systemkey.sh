@@ -11,25 +11,25 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -R "$1/harness" "$work/harness"
 mkdir "$work/cmake"
-cp "$1/cmake/targets.tsv" "$work/cmake/"
+cp "$1/cmake/targets.tsv" "$1/cmake/targets.sh" "$work/cmake/"
 checkroot() {
-	sh "$work/harness/checkroot" "$@"
+	sh "$work/harness/system/checkroot" "$@"
 }
 status=0
 makers=$(checkroot makers)
-for file in harness/checkroot harness/debianroot harness/debiansources harness/enterroot \
-	harness/provision harness/multiarch-pins harness/prologue.sh harness/userns.sh \
-	harness/targets.sh cmake/targets.tsv; do
+for file in harness/system/checkroot harness/roots/debianroot harness/roots/debiansources harness/roots/enterroot \
+	harness/system/provision harness/system/multiarch-pins harness/lib/prologue.sh harness/lib/userns.sh \
+	cmake/targets.sh cmake/targets.tsv; do
 	printf '%s\n' "$makers" | grep -qx "$file" || {
 		echo "systemkey: checkroot makers leaves out $file" >&2
 		status=1
 	}
 done
-echo 'echo used' >"$work/harness/newhelper"
+echo 'echo used' >"$work/harness/system/newhelper"
 # shellcheck disable=SC2016 # a line of provision's, which its shell expands
-echo '"$(dirname "$0")/../harness/newhelper"' >>"$work/harness/provision"
-checkroot makers | grep -qx harness/newhelper || {
-	echo "systemkey: checkroot makers leaves out a helper that harness/provision comes to run" >&2
+echo '"$(dirname "$0")/../../harness/system/newhelper"' >>"$work/harness/system/provision"
+checkroot makers | grep -qx harness/system/newhelper || {
+	echo "systemkey: checkroot makers leaves out a helper that harness/system/provision comes to run" >&2
 	status=1
 }
 before=$(checkroot key)

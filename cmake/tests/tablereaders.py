@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The three readers of the table of targets, harness/targets.sh for the
+"""The three readers of the table of targets, cmake/targets.sh for the
 shell, cmake/targets.cmake for CMake and cmake/targets.py for Python, asked
 the same questions of the project's table and of tables made to fail: they
 must give the same answers, and fail alike where the table has no such
@@ -32,7 +32,7 @@ BROKEN = {
 
 
 def shell(folder, question):
-    script = '. "$0/harness/targets.sh" && targets "$@"'
+    script = '. "$0/cmake/targets.sh" && targets "$@"'
     done = subprocess.run(["sh", "-c", script, folder, *question], capture_output=True, text=True,
                           env=dict(os.environ, targets_project=folder))
     return done.returncode == 0, done.stdout.rstrip("\n").split(" ") if done.returncode == 0 else done.stderr
@@ -60,14 +60,14 @@ def python(folder, question):
 
 
 CMAKE = "cmake"
-READERS = {"harness/targets.sh": shell, "cmake/targets.cmake": cmake, "cmake/targets.py": python}
+READERS = {"cmake/targets.sh": shell, "cmake/targets.cmake": cmake, "cmake/targets.py": python}
 
 
 def folder_with(project, table, scratch, name):
     folder = os.path.join(scratch, name.replace(" ", "-"))
     os.makedirs(os.path.join(folder, "cmake"))
     os.makedirs(os.path.join(folder, "harness"))
-    for reader in ("cmake/targets.cmake", "cmake/targets.py", "harness/targets.sh"):
+    for reader in ("cmake/targets.cmake", "cmake/targets.py", "cmake/targets.sh"):
         shutil.copy(os.path.join(project, reader), os.path.join(folder, reader))
     with open(os.path.join(folder, "cmake", "targets.tsv"), "w", encoding="utf-8") as out:
         out.write(table)

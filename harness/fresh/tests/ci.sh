@@ -1,22 +1,22 @@
 #!/bin/sh
-# CI's script, .ci/run, on machines that a stand-in for harness/freshcheck
+# CI's script, .ci/run, on machines that a stand-in for harness/fresh/freshcheck
 # plays, each passing or failing and giving its SHA256SUMS, as a table of
 # cases says: it must pass exactly when every machine passes and their
 # packages are the same but for the records of the build.
 # Usage: ci.sh PROJECT
 set -eu
 project=$1
-harness=$(dirname "$0")/.. test_name=ci
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+harness=$(dirname "$0")/../.. test_name=ci
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
-mkdir "$scratch/.ci" "$scratch/harness"
+mkdir -p "$scratch/.ci" "$scratch/harness/system" "$scratch/harness/fresh"
 cp "$project/.ci/run" "$scratch/.ci/run"
-printf '#!/bin/sh\nexit 0\n' >"$scratch/harness/install-packages"
+printf '#!/bin/sh\nexit 0\n' >"$scratch/harness/system/install-packages"
 # The stand-in gives the sums $CI_SUMS, or for the machine $CI_OTHER,
 # $CI_OTHER_SUMS, and then fails for the machine $CI_FAILS, as a machine
 # may fail after its packages are made.
-cat >"$scratch/harness/freshcheck" <<'FRESHCHECK'
+cat >"$scratch/harness/fresh/freshcheck" <<'FRESHCHECK'
 #!/bin/sh
 for word; do
 	case $word in
@@ -30,7 +30,7 @@ else
 fi
 [ "$host" != "$CI_FAILS" ] || exit 3
 FRESHCHECK
-chmod +x "$scratch/.ci/run" "$scratch/harness/install-packages" "$scratch/harness/freshcheck"
+chmod +x "$scratch/.ci/run" "$scratch/harness/system/install-packages" "$scratch/harness/fresh/freshcheck"
 
 # The table names these sums, read through eval.
 # shellcheck disable=SC2034

@@ -1,18 +1,18 @@
 #!/bin/sh
-# Run in the check's own system, through ./check: the system is sealed from
-# the machine and made as harness/checkroot says.  Nothing of the machine's
-# environment reaches it, but what checkroot passes on, and its HOME and
-# PATH are its own root user's; it is Debian 12, and
-# apt's sources are its release's, its updates and its security updates;
-# qemu-user is 8 or later, as install-packages wants it for Wine; and its
-# temporary folders are on the disk of the project's copy, not in memory,
-# and any user's, as a system's are; and its root has the subordinate ids
-# that the package tests give autopkgtest's testbed (testbed.sh).
-# Usage: ./check sh harness/tests/system.sh
+# Run in the check's own system, through ./check: the system is sealed from the
+# machine and made as harness/system/checkroot says.  Nothing of the machine's
+# environment reaches it, but what checkroot passes on, and its HOME and PATH
+# are its own root user's; it is Debian 12, and apt's sources are its release's,
+# its updates and its security updates; qemu-user is 8 or later, as
+# install-packages wants it for Wine; and its temporary folders are on the disk
+# of the project's copy, not in memory, and any user's, as a system's are; and
+# its root has the subordinate ids that the package tests give autopkgtest's
+# testbed (testbed.sh).
+# Usage: ./check sh harness/fresh/system.sh
 set -eu
 harness=$(dirname "$0")/.. test_name="the check's system"
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 extra=$(env | sed 's/=.*//' | grep -vxE 'CHECKOUT_FUZZ_SECONDS|CI|HOME|OLDPWD|PATH|PWD|SHLVL|_' |
 	paste -s -d ' ' || true)
 [ -z "$extra" ] || fail "the machine's environment reaches it: $extra"
@@ -38,5 +38,5 @@ for dir in /tmp /var/tmp; do
 	[ "$(stat -c %a "$dir")" = 1777 ] ||
 		fail "its $dir has the mode $(stat -c %a "$dir"), not 1777, where every user may make files"
 done
-sh "$harness/tests/testbed.sh"
+sh "$harness/fresh/testbed.sh"
 echo "$test_name: sealed, and made as it says"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# harness/install-packages against a stand-in for dpkg-query, apt-get and
+# harness/system/install-packages against a stand-in for dpkg-query, apt-get and
 # sudo, from a table of cases: it installs what is missing, through sudo
 # where it is not root, and says first, in one line, what it installs and
 # what apt upgrades with them; it asks apt for nothing where nothing is
@@ -8,8 +8,8 @@
 set -eu
 project=$1
 harness=$project/harness test_name=installpackages
-# shellcheck source=harness/prologue.sh
-. "$harness/prologue.sh"
+# shellcheck source=harness/lib/prologue.sh
+. "$harness/lib/prologue.sh"
 make_scratch
 mkdir "$scratch/bin"
 # The stand-ins: dpkg-query knows the packages in $scratch/installed, and
@@ -48,7 +48,7 @@ case_() {
 	printf '%s\n' "$3" >"$scratch/simulated"
 	: >"$scratch/calls"
 	shift 4
-	said=$(PATH=$scratch/bin:$PATH sh "$harness/install-packages" "$@" 2>&1) || {
+	said=$(PATH=$scratch/bin:$PATH sh "$harness/system/install-packages" "$@" 2>&1) || {
 		echo "$test_name: $name: install-packages failed: $said" >&2
 		status=1
 		return

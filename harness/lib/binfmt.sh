@@ -2,7 +2,7 @@
 # Sourced: how the kernel runs another processor's programs through
 # qemu-user, for the Debian architectures whose programs run in a root of
 # their own (own_namespaces, in prologue.sh), and for 32-bit x86 where the
-# kernel runs none (harness/provision).
+# kernel runs none (harness/system/provision).
 #
 #   binfmt_qemu ARCH             the name of qemu-user for ARCH
 #   binfmt_header ARCH           the start of the ELF header of ARCH's
@@ -20,8 +20,8 @@
 # are cmake/targets.tsv's, read in the project whose harness/ $harness
 # names.
 targets_project=${targets_project:-$harness/..}
-# shellcheck source=harness/targets.sh
-. "$harness/targets.sh"
+# shellcheck source=cmake/targets.sh
+. "$targets_project/cmake/targets.sh"
 
 # The architectures whose roots the tests make and enter: those whose
 # programs qemu runs and whose .deb a test installs.
@@ -72,7 +72,7 @@ binfmt_line() {
 		binfmt_header=$(binfmt_header "$1") || return
 	binfmt_name=qemu-$binfmt_qemu
 	binfmt_interpreter=$(command -v "$binfmt_name") || {
-		echo "$binfmt_name is missing (harness/provision installs it)" >&2
+		echo "$binfmt_name is missing (harness/system/provision installs it)" >&2
 		return 1
 	}
 	printf '%s\n' ":$binfmt_name:M::$binfmt_header:$binfmt_interpreter:F"
