@@ -10,8 +10,9 @@ harness=$(dirname "$0")/../.. test_name=ci
 # shellcheck source=harness/lib/prologue.sh
 . "$harness/lib/prologue.sh"
 make_scratch
-mkdir -p "$scratch/.ci" "$scratch/harness/system" "$scratch/harness/fresh"
+mkdir -p "$scratch/.ci" "$scratch/harness/system" "$scratch/harness/fresh" "$scratch/harness/lib"
 cp "$project/.ci/run" "$scratch/.ci/run"
+cp "$project/harness/lib/atonce.sh" "$scratch/harness/lib/"
 printf '#!/bin/sh\nexit 0\n' >"$scratch/harness/system/install-packages"
 # The stand-in gives the sums $CI_SUMS, or for the machine $CI_OTHER,
 # $CI_OTHER_SUMS, and then fails for the machine $CI_FAILS, as a machine
