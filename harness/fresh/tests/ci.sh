@@ -2,7 +2,8 @@
 # CI's script, .ci/run, on machines that a stand-in for harness/fresh/freshcheck
 # plays, each passing or failing and giving its SHA256SUMS, as a table of
 # cases says: it must pass exactly when every machine passes and their
-# packages are the same but for the records of the build.
+# packages are the same but for the records of the build, and show what the
+# samples' machines said, also where a machine failed.
 # Usage: ci.sh PROJECT
 set -eu
 project=$1
@@ -29,6 +30,7 @@ if [ "$host" = "$CI_OTHER" ]; then
 else
 	printf '%s\n' "$CI_SUMS" >"$FRESHCHECK_SUMS"
 fi
+echo "the stand-in ran"
 [ "$host" != "$CI_FAILS" ] || exit 3
 FRESHCHECK
 chmod +x "$scratch/.ci/run" "$scratch/harness/system/install-packages" "$scratch/harness/fresh/freshcheck"
@@ -57,6 +59,13 @@ while IFS='|' read -r case fails other othersums expected; do
 		echo "$test_name: $case: .ci/run ended with $got, where it must $expected" >&2
 		status=1
 	fi
+	for host in debian12-image debian13; do
+		grep -qx "$host: the stand-in ran" "$scratch/log" || {
+			cat "$scratch/log" >&2
+			echo "$test_name: $case: .ci/run did not show what the machine $host said" >&2
+			status=1
+		}
+	done
 done <<'CASES'
 every machine passes with the same packages|||sums|pass
 the whole suite's machine fails|debian12||sums|fail
