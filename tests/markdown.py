@@ -20,8 +20,9 @@
                                   the tests of the whole suite and of the
                                   quick check name the tests that CTEST
                                   finds there; and the README's Where things
-                                  are names each folder of the project and
-                                  each room of harness/, and no other
+                                  are names each folder at the project's top
+                                  and each room of harness/, and no folder
+                                  that git neither has nor ignores
 
 It fails when FILE has no such table or block, so that a page that lost
 what a test reads fails the test rather than passing it on nothing.
