@@ -134,13 +134,12 @@ def rooms(readme):
     named = set(re.findall(r"`([A-Za-z0-9._-]+(?:/[A-Za-z0-9._-]+)*)/`", text.group(1)))
     files = subprocess.run(["git", "-C", project, "ls-files", "--cached", "--others", "--exclude-standard"],
                            check=True, capture_output=True, text=True).stdout.split()
-    folders = {file.split("/")[0] for file in files if "/" in file}
-    folders |= {"/".join(file.split("/")[:2]) for file in files
-                if file.startswith("harness/") and file.count("/") >= 2}
-    unnamed = sorted(folders - named)
+    listed = {"/".join(file.split("/")[:n]) for file in files for n in range(1, file.count("/") + 1)}
+    rooms = {folder for folder in listed
+             if "/" not in folder or folder.startswith("harness/") and folder.count("/") == 1}
+    unnamed = sorted(rooms - named)
     if unnamed:
         raise Failure(f"{readme}'s Where things are does not name {' '.join(unnamed)}")
-    listed = {"/".join(file.split("/")[:n]) for file in files for n in range(1, file.count("/") + 1)}
     for folder in sorted(named - listed):
         if subprocess.run(["git", "-C", project, "check-ignore", "-q", folder + "/"]).returncode != 0:
             raise Failure(f"{readme}'s Where things are names {folder}/, which is no folder of the project's")
