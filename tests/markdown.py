@@ -15,7 +15,9 @@
                                   each of cmake/targets.tsv but the native
                                   build, in its order, that says what it
                                   runs under; and it and the README give
-                                  the number of the targets; with the
+                                  the number of the targets; the lists of
+                                  architectures in the pages name those that
+                                  the table gives; with the
                                   native build BUILD, the guide's list of
                                   the tests of the whole suite and of the
                                   quick check name the tests that CTEST
@@ -118,6 +120,7 @@ def pages(readme):
         if os.path.normpath(page) not in linked:
             raise Failure(f"{readme} does not link {page}")
     testing_targets(os.path.join(os.path.dirname(readme), "docs", "testing.md"))
+    architectures(readme)
     rooms(readme)
 
 
@@ -207,6 +210,38 @@ def testing_targets(guide):
         if not row.get("runs under", "").startswith(RUNS[target["runs"]]):
             raise Failure(f"{guide} says that {row['preset']} runs under "
                           f"{row.get('runs under')!r}, cmake/targets.tsv {RUNS[target['runs']]!r}")
+
+
+def listed(path, pattern, want, what):
+    """That the list of words that PATTERN's group finds in the page, in
+    any order, is WANT."""
+    match = re.search(pattern, re.sub(r"\s+", " ", open(path, encoding="utf-8").read()))
+    if not match:
+        raise Failure(f"{path} no longer lists {what}")
+    said = set(re.findall(r"[\w-]+", match.group(1))) - {"and"}
+    if said != set(want):
+        raise Failure(f"{path} lists {' '.join(sorted(said))} as {what}, "
+                      f"cmake/targets.tsv {' '.join(sorted(want))}")
+
+
+def architectures(readme):
+    """The pages' lists of architectures against cmake/targets.tsv: the
+    released ones of Linux beside the native, the targets of Debian's cross
+    compilers, and those whose .deb a test installs in a root under
+    qemu-user."""
+    rows = [row for row in targets.rows() if row["system"] == "Linux"]
+    released = [row["arch"] for row in rows if row["arch"] != "-" and row["toolchain"] != "-"]
+    docs = os.path.join(os.path.dirname(readme), "docs")
+    listed(readme, r"tarball named with its Debian architecture \(([^;]*);", released,
+           "the tarballs' architectures")
+    listed(os.path.join(docs, "packaging.md"), r"<architecture>\.deb` for ([^|]*)\|", released,
+           "the .debs' architectures")
+    listed(readme, r"cross compilers for (.*?) Linux and for Windows",
+           [row["target"].removeprefix("linux-") for row in rows if row["toolchain"] == "gcc"],
+           "the Linux targets of Debian's cross compilers")
+    listed(os.path.join(docs, "testing.md"), r"there the programs of (.*?), which the tests run in roots",
+           [row["arch"] for row in rows if row["runs"] == "qemu" and row["installs"] != "-"],
+           "the architectures of the roots that qemu-user runs")
 
 
 def main(args):
