@@ -9,8 +9,9 @@
 # 64), each in a folder of its own in the programs folder that the
 # packaging guide says.  Each uninstaller takes away its own install and
 # leaves the other, and another program's beside it.  The installed files
-# are the .zip's, the installed programs run a transcript, and each
-# uninstall entry must hold the values that Settings, Apps shows.
+# are the .zip's, the program installed without elevation runs a
+# transcript, and each uninstall entry must hold the values that Settings,
+# Apps shows.
 # Usage: windowsnsis.sh ZIP INSTALLER PROGRAMFILES VIEW TRANSCRIPT_TEST UNELEVATED
 set -eu
 zip=$1 installer=$2 programfiles=$3 view=$4 transcripts=$5 unelevatedexe=$6
