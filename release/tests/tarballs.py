@@ -56,11 +56,12 @@ GUIDE = {"linked": lambda row: f"-{row['link']}",
          "stack-clash protection": lambda row: row["clash"],
          "non-executable stack": lambda row: row["nxstack"]}
 
-# Where the disassembly cannot show the canaries' check by name, with the
-# reason; the recorded compiler option stands for it there.
+# The processors, by the ELF header's machine as the table names it, where
+# the disassembly cannot show the canaries' check by name, with the reason;
+# the recorded compiler option stands for it there.
 CANARIES_UNSEEN = {
-    "mips64el": "its calls go through the global offset table, so the "
-                "disassembly names no callee",
+    "MIPS R3000": "its calls go through the global offset table, so the "
+                  "disassembly names no callee",
 }
 
 
@@ -188,7 +189,7 @@ def check(arch, dist, version, transcripts, scratch):
                       f"row says:{options}")
     # A static program holds the C library's canaries in any case: the
     # reading of prices, with its buffer, must have its own.
-    if arch not in CANARIES_UNSEEN:
+    if row["machine"] not in CANARIES_UNSEEN:
         code = run(tool(f"{binutils}-objdump"), "-d", "--no-show-raw-insn", program)
         function = re.search(r"^[0-9a-f]+ <[^>]*pricereader[^>]*do_get[^>]*>:\n(.*?)\n\n",
                              code, re.M | re.S)
