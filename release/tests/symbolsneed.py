@@ -12,7 +12,8 @@ the program takes, by the entry that a file has for the version itself
 (GLIBCXX_3.4.29@GLIBCXX_3.4.29), as the same library of another
 architecture has it: the versions of a library that no file has an entry
 for are left out.  With --of PREFIX, only the symbols of the versions
-whose names start with PREFIX (GCC_) count.
+whose names start with PREFIX (GCC_) count, and those that a file names
+with their version (32-bit MIPS's libgcc_s has __divdi3@GLIBC_2.0).
 
 Usage: symbolsneed.py [--nodes] [--of PREFIX] PROGRAM SYMBOLS_FILE...
        prints PACKAGE VERSION, a line each, by name
@@ -62,7 +63,7 @@ def main(args):
     for path in args[1:]:
         known.update(symbols(path))
     need = {}
-    wanted = [s for s in taken(args[0]) if s.split("@")[1].startswith(prefix)]
+    wanted = [s for s in taken(args[0]) if s.split("@")[1].startswith(prefix) or s in known]
     if nodes:
         wanted = [f"{node}@{node}" for node in sorted({s.split("@")[1] for s in wanted})]
         wanted = [node for node in wanted if node in known]
