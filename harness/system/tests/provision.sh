@@ -15,7 +15,8 @@ targets_project=$project
 make_scratch
 mkdir "$scratch/bin"
 # dpkg-query knows no package, dpkg has every architecture that provision
-# adds, and apt-get fails; each call of apt-get goes to $STUBS/calls.
+# adds and compares versions as dpkg does, and apt-get fails; each call of
+# apt-get, and of dpkg but to compare, goes to $STUBS/calls.
 cat >"$scratch/bin/dpkg-query" <<'STUB'
 #!/bin/sh
 exit 1
@@ -25,6 +26,7 @@ cat >"$scratch/bin/dpkg" <<'STUB'
 case $1 in
 --print-foreign-architectures) printf '%s\n' $STUBS_FOREIGN ;;
 --print-architecture) echo amd64 ;;
+--compare-versions) exec /usr/bin/dpkg "$@" ;;
 *) echo "dpkg $*" >>"$STUBS/calls" ;;
 esac
 STUB
@@ -52,4 +54,4 @@ printf '%s\n' "$said" | grep -qx 'E: the archive cannot be reached (planted)' ||
 printf '%s\n' "$said" | grep -qxF "provision: apt-get update failed, saying the above; all it said is in $CHECKOUT_PROVISION_LOG" ||
 	fail "provision did not say which command failed and where its log is: $said"
 [ "$(cat "$scratch/calls")" = "apt-get -q update" ] ||
-	fail "provision went on after apt-get failed: $(paste -s -d ';' "$scratch/calls")"
+	fail "provision went on after apt-get failed: $(head -n 5 "$scratch/calls" | paste -s -d ';')"
