@@ -187,10 +187,15 @@ NUMBERS = ["no", "one", "two", "three", "four", "five", "six", "seven", "eight",
            "eighteen", "nineteen", "twenty"]
 
 
+def prose(path):
+    """The page's text with its lines joined, as a reader sees it."""
+    return re.sub(r"\s+", " ", open(path, encoding="utf-8").read())
+
+
 def counted(path, text, count, what):
     """That the page says TEXT with the number COUNT in words where it says {}."""
     said = text.format(NUMBERS[count] if count < len(NUMBERS) else count)
-    if said not in re.sub(r"\s+", " ", open(path, encoding="utf-8").read()):
+    if said not in prose(path):
         raise Failure(f"{path} does not say {said!r}: cmake/targets.tsv has {count} {what}")
 
 
@@ -212,10 +217,10 @@ def testing_targets(guide):
                           f"{row.get('runs under')!r}, cmake/targets.tsv {RUNS[target['runs']]!r}")
 
 
-def listed(path, pattern, want, what):
+def same_list(path, pattern, want, what):
     """That the list of words that PATTERN's group finds in the page, in
     any order, is WANT."""
-    match = re.search(pattern, re.sub(r"\s+", " ", open(path, encoding="utf-8").read()))
+    match = re.search(pattern, prose(path))
     if not match:
         raise Failure(f"{path} no longer lists {what}")
     said = set(re.findall(r"[\w-]+", match.group(1))) - {"and"}
@@ -232,14 +237,14 @@ def architectures(readme):
     rows = [row for row in targets.rows() if row["system"] == "Linux"]
     released = [row["arch"] for row in rows if row["arch"] != "-" and row["toolchain"] != "-"]
     docs = os.path.join(os.path.dirname(readme), "docs")
-    listed(readme, r"tarball named with its Debian architecture \(([^;]*);", released,
+    same_list(readme, r"tarball named with its Debian architecture \(([^;]*);", released,
            "the tarballs' architectures")
-    listed(os.path.join(docs, "packaging.md"), r"<architecture>\.deb` for ([^|]*)\|", released,
+    same_list(os.path.join(docs, "packaging.md"), r"<architecture>\.deb` for ([^|]*)\|", released,
            "the .debs' architectures")
-    listed(readme, r"cross compilers for (.*?) Linux and for Windows",
+    same_list(readme, r"cross compilers for (.*?) Linux and for Windows",
            [row["target"].removeprefix("linux-") for row in rows if row["toolchain"] == "gcc"],
            "the Linux targets of Debian's cross compilers")
-    listed(os.path.join(docs, "testing.md"), r"there the programs of (.*?), which the tests run in roots",
+    same_list(os.path.join(docs, "testing.md"), r"there the programs of (.*?), which the tests run in roots",
            [row["arch"] for row in rows if row["runs"] == "qemu" and row["installs"] != "-"],
            "the architectures of the roots that qemu-user runs")
 
